@@ -1,0 +1,26 @@
+# Thin wrapper over CMake. `make run` builds and starts the game, `make test` builds and runs
+# every test; both install missing Debian packages first (scripts/setup.sh).
+BUILD ?= build
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: run test build setup clean format
+
+run: build
+	./$(BUILD)/quorvel
+
+test: build
+	cd $(BUILD) && LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
+		ctest --output-on-failure --timeout 600
+
+build: setup
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
+	cmake --build $(BUILD)
+
+setup:
+	@bash scripts/setup.sh
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,38 @@
+#include "app/Application.h"
+
+#include "platform/Gl.h"
+
+Application* theApplication = nullptr;
+
+Application::Application(Settings& settings)
+    : settings(&settings), resources(&settings), board(*this, camera), difficultyMenu(*this), mainMenu(*this),
+      optionsMenu(*this), playView(*this), recordsView(*this) {
+    currentView = &mainMenu;
+    camera.eye = {0.0f, 0.0f, 10.0f};
+    camera.target = {0.0f, 0.0f, 0.0f};
+    camera.maxDistance = 20.0f;
+    camera.minDistance = 5.0f;
+    camera.up = {0.0f, 1.0f, 0.0f};
+    camera.distance = 10.0f;
+    camera.gimbalLocked = settings.gimbalLocked;
+    camera.pitch = 0.0f;
+    camera.yaw = 0.0f;
+    theApplication = this;
+    camera.reset();
+    defeatSound = resources.getSound("defeat");
+    victorySound = resources.getSound("victory");
+    running = true;
+}
+
+Application::~Application() {
+    if (theApplication == this) {
+        theApplication = nullptr;
+    }
+}
+
+void Application::quit() {
+    running = false;
+    if (window != nullptr) {
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+}

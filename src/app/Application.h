@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/Settings.h"
+#include "board/Board.h"
+#include "gui/DifficultyMenuView.h"
+#include "gui/MainMenuView.h"
+#include "gui/OptionsMenuView.h"
+#include "gui/PlayView.h"
+#include "gui/RecordsView.h"
+#include "resources/Resources.h"
+#include "scene/Camera.h"
+
+struct GLFWwindow;
+
+enum GameState { NoGame = 0, Ready = 1, Running = 2, Over = 3 };
+
+// The root of the game: owns the media, the board, the camera and the five screens, and
+// runs the frame loop. Exactly one exists per process.
+class Application {
+public:
+    explicit Application(Settings& settings);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The main loop: start, frames until the window closes or the player quits, teardown.
+    // Returns the exit code: 0 after a normal close, 1 when GLFW cannot start, 2 when the
+    // window cannot be created.
+    int run();
+    // The three phases of run, for tests that drive the game frame by frame.
+    // start returns -1 when the window is up, else the exit code of the failed start.
+    int start();
+    void frame();
+    int teardown();
+    // The two halves of frame: drawing (board, then the current screen) and, after the
+    // events are polled, advancing the clock, the board and the screen by dt.
+    void drawFrame();
+    void advance(double dt);
+
+    void quit();
+    void newGame();
+    void homeView();
+    void showView(Gui::View& view);
+
+    // Option actions.
+    void toggleHideSaturatedIndicators();
+    void toggleShrinkMarkedBoxes();
+    void cycleWireframeMode(bool forward);
+    void cycleColourblindMode(bool forward);
+    void toggleCameraMode();
+    void refreshAllBoxes();
+
+    bool won = false;
+    int difficulty = 0;
+    bool newRecord = false;
+    float cursorX = 0.0f;
+    float cursorY = 0.0f;
+    Settings* settings;
+    Resources resources;
+    Board board;
+    int gameState = NoGame;
+    double elapsedTime = 0.0;
+    Gui::View* currentView = nullptr;
+    Gui::DifficultyMenuView difficultyMenu;
+    Gui::MainMenuView mainMenu;
+    Gui::OptionsMenuView optionsMenu;
+    Gui::PlayView playView;
+    Gui::RecordsView recordsView;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    Camera camera;
+    int defeatSound = 0;
+    bool running = false;
+    int victorySound = 0;
+    GLFWwindow* window = nullptr;
+
+private:
+    int exitCode = 0;
+    double previousTime = 0.0;
+};
+
+// The one Application, for the window callbacks.
+extern Application* theApplication;
+
+// The window callbacks, exactly as GLFW calls them (input routing).
+namespace Callbacks {
+void error(int code, const char* description);
+void key(GLFWwindow* window, int key, int scancode, int action, int mods);
+void mouseButton(GLFWwindow* window, int button, int action, int mods);
+void cursorPosition(GLFWwindow* window, double x, double y);
+void scroll(GLFWwindow* window, double dx, double dy);
+void framebufferSize(GLFWwindow* window, int width, int height);
+} // namespace Callbacks

@@ -1,0 +1,139 @@
+#include "app/Application.h"
+
+#include "platform/Gl.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The Board's held flag for each of the 17 camera bindings, in the order they are matched.
+struct HeldBinding {
+    KeyAction action;
+    bool Board::*flag;
+};
+
+constexpr HeldBinding heldBindings[] = {
+    {Contract, &Board::heldContract},     {Expand, &Board::heldExpand},
+    {ViewBack, &Board::heldViewBack},     {ViewTop, &Board::heldViewTop},
+    {ViewFront, &Board::heldViewFront},   {ViewLeft, &Board::heldViewLeft},
+    {ViewHome, &Board::heldViewHome},     {ViewRight, &Board::heldViewRight},
+    {ViewBottom, &Board::heldViewBottom}, {PitchPlus, &Board::heldPitchPlus},
+    {PitchMinus, &Board::heldPitchMinus}, {RollMinus, &Board::heldRollMinus},
+    {RollPlus, &Board::heldRollPlus},     {YawMinus, &Board::heldYawMinus},
+    {YawPlus, &Board::heldYawPlus},       {ZoomIn, &Board::heldZoomIn},
+    {ZoomOut, &Board::heldZoomOut},
+};
+
+// The first camera binding on this key, or null.
+bool Board::*heldFlagFor(const Settings& settings, int key) {
+    for (const HeldBinding& binding : heldBindings) {
+        if (settings.keyBindings[binding.action] == key) {
+            return binding.flag;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace Callbacks {
+
+void error(int, const char* description) {
+    std::printf("%s\n", description);
+    std::fflush(stdout);
+}
+
+void key(GLFWwindow*, int key, int scancode, int action, int mods) {
+    Application& app = *theApplication;
+    const bool consumed = app.currentView->onKey(key, scancode, action, mods);
+    bool Board::*flag = heldFlagFor(*app.settings, key);
+    if (flag == nullptr) {
+        return;
+    }
+    if (!consumed) {
+        app.board.*flag = action == GLFW_PRESS || action == GLFW_REPEAT;
+    } else if (action == GLFW_RELEASE) {
+        // A screen that swallows the release must not leave the camera moving forever.
+        app.board.*flag = false;
+    }
+}
+
+void mouseButton(GLFWwindow*, int button, int action, int) {
+    Application& app = *theApplication;
+    if (app.currentView->onMouseButton(button, action)) {
+        return;
+    }
+    Board& board = app.board;
+    const int dragButton = app.settings->cameraDragButton;
+    if (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT) {
+        return;
+    }
+    const bool allowed = button == GLFW_MOUSE_BUTTON_LEFT ? (dragButton == 0 || dragButton == 2)
+                                                          : (dragButton == 1 || dragButton == 2);
+    if (action == GLFW_PRESS) {
+        if (allowed && board.pressedButton == -1) {
+            board.pressedButton = button;
+            board.dragAnchor = {app.cursorX, app.cursorY};
+        }
+    } else if (action == GLFW_RELEASE) {
+        if (!board.dragging) {
+            if (button == GLFW_MOUSE_BUTTON_LEFT) {
+                board.reveal();
+            } else {
+                board.toggleMark();
+            }
+        }
+        if (board.pressedButton == button) {
+            board.dragging = false;
+            board.pressedButton = -1;
+            board.cursorMoved(app.cursorX, app.cursorY);
+        }
+    }
+}
+
+void cursorPosition(GLFWwindow* window, double x, double y) {
+    Application& app = *theApplication;
+    // Screen positions are framebuffer pixels; on HiDPI screens the cursor arrives in
+    // window coordinates.
+    if (window != nullptr) {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        glfwGetWindowSize(window, &windowWidth, &windowHeight);
+        if (windowWidth > 0 && windowHeight > 0) {
+            x *= static_cast<double>(app.framebufferWidth) / windowWidth;
+            y *= static_cast<double>(app.framebufferHeight) / windowHeight;
+        }
+    }
+    app.cursorX = static_cast<float>(x);
+    app.cursorY = static_cast<float>(y);
+    if (!app.currentView->onCursorMove(app.cursorX, app.cursorY)) {
+        app.board.cursorMoved(app.cursorX, app.cursorY);
+    }
+}
+
+void scroll(GLFWwindow*, double, double dy) {
+    Application& app = *theApplication;
+    const float offset = static_cast<float>(dy);
+    if (app.currentView->onScroll(offset)) {
+        return;
+    }
+    Camera& camera = app.camera;
+    float d = camera.distance + camera.maxDistance * offset / -10.0f;
+    d = d > camera.maxDistance ? camera.maxDistance : std::max(camera.minDistance, d);
+    if (length(camera.eye) > 0.0f) {
+        camera.eye = camera.eye / length(camera.eye);
+    }
+    camera.eye = camera.eye * d;
+    camera.distance = d;
+}
+
+void framebufferSize(GLFWwindow*, int width, int height) {
+    Application& app = *theApplication;
+    app.framebufferWidth = width;
+    app.framebufferHeight = height;
+    glViewport(0, 0, width, height);
+    app.currentView->layout();
+}
+
+} // namespace Callbacks

@@ -1,0 +1,133 @@
+#include "app/Application.h"
+
+#include "platform/Gl.h"
+
+int Application::run() {
+    const int startResult = start();
+    if (startResult >= 0) {
+        return startResult;
+    }
+    while (running) {
+        frame();
+    }
+    return teardown();
+}
+
+int Application::start() {
+    exitCode = 0;
+    if (!glfwInit()) {
+        running = false;
+        return 1;
+    }
+    // Installed after glfwInit, so a failure inside glfwInit itself is not reported.
+    glfwSetErrorCallback(Callbacks::error);
+    window = glfwCreateWindow(640, 640, "Quorvel", nullptr, nullptr);
+    if (window == nullptr) {
+        running = false;
+        exitCode = 2;
+        return teardown();
+    }
+    glfwMakeContextCurrent(window);
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+
+    glfwSetCursorPosCallback(window, Callbacks::cursorPosition);
+    glfwSetKeyCallback(window, Callbacks::key);
+    glfwSetMouseButtonCallback(window, Callbacks::mouseButton);
+    glfwSetScrollCallback(window, Callbacks::scroll);
+    // The drawable size, not the window size: they differ on HiDPI screens.
+    glfwSetFramebufferSizeCallback(window, Callbacks::framebufferSize);
+
+    // The fixed state the whole game relies on; the board drawing enables face culling for
+    // itself and the 2D pass disables it again.
+    glAlphaFunc(GL_GEQUAL, 0.1f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.87f, 0.75f, 0.5f, 0.0f);
+    glClearDepth(1.0);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDepthRange(0.0, 1.0);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+
+    previousTime = glfwGetTime();
+    resources.uploadPendingTextures();
+    currentView->layout();
+
+    // Behind the main menu: a fresh Simple board, but no game under way.
+    difficulty = 0;
+    board.setup(4, 4, 4, 16);
+    newGame();
+    gameState = NoGame;
+    return -1;
+}
+
+void Application::drawFrame() {
+    board.render();
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, framebufferWidth, framebufferHeight, 0.0, 0.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPolygonMode(GL_FRONT, GL_FILL);
+
+    Gui::View* view = currentView;
+    if (view->dimBackground) {
+        glBegin(GL_QUADS);
+        glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+        glVertex2i(0, framebufferHeight);
+        glVertex2i(framebufferWidth, framebufferHeight);
+        glVertex2i(framebufferWidth, 0);
+        glVertex2i(0, 0);
+        glEnd();
+    }
+    for (Gui::Button* button : view->buttons) {
+        if (button->visible) {
+            button->draw();
+        }
+    }
+    for (Gui::Label* label : view->labels) {
+        if (label->visible) {
+            label->draw();
+        }
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+}
+
+void Application::advance(double dt) {
+    if (gameState == Running) {
+        elapsedTime += dt;
+    }
+    board.update(dt);
+    currentView->update(dt);
+    if (window != nullptr && glfwWindowShouldClose(window)) {
+        quit();
+    }
+}
+
+void Application::frame() {
+    drawFrame();
+    glfwSwapBuffers(window);
+    const double now = glfwGetTime();
+    const double dt = now - previousTime;
+    previousTime = now;
+    glfwPollEvents();
+    advance(dt);
+}
+
+int Application::teardown() {
+    if (window != nullptr) {
+        glfwDestroyWindow(window);
+        window = nullptr;
+    }
+    glfwTerminate();
+    return exitCode;
+}

@@ -1,0 +1,104 @@
+#include "app/Settings.h"
+
+#include "platform/Files.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// Little-endian field access on the file image, independent of the host's byte order.
+template <typename T> T readLittle(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    }
+    T value;
+    if constexpr (sizeof(T) == 8) {
+        std::memcpy(&value, &bits, sizeof(T));
+    } else {
+        using U = std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                                     std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>;
+        const U narrow = static_cast<U>(bits);
+        std::memcpy(&value, &narrow, sizeof(T));
+    }
+    return value;
+}
+
+template <typename T> void writeLittle(std::vector<unsigned char>& out, T value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+    }
+}
+
+} // namespace
+
+Settings::Settings() { resetToDefaults(); }
+
+void Settings::resetToDefaults() {
+    colourblindMode = 0;
+    gimbalLocked = true;
+    hideSaturatedIndicators = true;
+    shrinkMarkedBoxes = true;
+    cameraDragButton = 2;
+    dragSensitivity = 5;
+    dragThreshold = 25;
+    keyBindings = {88, 90, 51, 54, 49, 52, 55, 50, 53, 83, 87, 291, 69, 81, 258, 65, 68, 82, 70};
+    bestTimes = {-1.0, -1.0, -1.0};
+    soundVolume = 100;
+    wireframeMode = 1;
+}
+
+void Settings::loadSettings() {
+    std::ifstream file(dataFilePath(), std::ios::binary);
+    if (!file) {
+        return;
+    }
+    unsigned char bytes[fileSize];
+    file.read(reinterpret_cast<char*>(bytes), fileSize);
+    const std::size_t got = static_cast<std::size_t>(file.gcount());
+    // A short file or another version is not ours to half-read: every stored value falls
+    // back to its default, and the next save rewrites the file in this format.
+    if (got < fileSize || readLittle<std::uint32_t>(bytes) != fileVersion) {
+        resetToDefaults();
+        return;
+    }
+    gimbalLocked = bytes[4] != 0;
+    hideSaturatedIndicators = bytes[5] != 0;
+    shrinkMarkedBoxes = bytes[6] != 0;
+    colourblindMode = readLittle<std::int32_t>(bytes + 7);
+    cameraDragButton = readLittle<std::int32_t>(bytes + 11);
+    dragSensitivity = readLittle<std::int32_t>(bytes + 15);
+    dragThreshold = readLittle<std::int32_t>(bytes + 19);
+    soundVolume = readLittle<std::int16_t>(bytes + 23);
+    wireframeMode = readLittle<std::int32_t>(bytes + 25);
+    for (int i = 0; i < 3; ++i) {
+        const double time = readLittle<double>(bytes + 29 + 8 * i);
+        // A NaN or infinite time cannot be shown or beaten: it counts as no record.
+        bestTimes[i] = std::isfinite(time) ? time : -1.0;
+    }
+}
+
+bool Settings::saveSettings() const {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(fileSize);
+    writeLittle<std::uint32_t>(bytes, fileVersion);
+    bytes.push_back(gimbalLocked ? 1 : 0);
+    bytes.push_back(hideSaturatedIndicators ? 1 : 0);
+    bytes.push_back(shrinkMarkedBoxes ? 1 : 0);
+    writeLittle(bytes, colourblindMode);
+    writeLittle(bytes, cameraDragButton);
+    writeLittle(bytes, dragSensitivity);
+    writeLittle(bytes, dragThreshold);
+    writeLittle(bytes, soundVolume);
+    writeLittle(bytes, wireframeMode);
+    for (double time : bestTimes) {
+        writeLittle(bytes, time);
+    }
+    return Files::writeAtomically(dataFilePath(), bytes);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Index into Settings::keyBindings.
+enum KeyAction {
+    Contract = 0,
+    Expand = 1,
+    ViewBack = 2,
+    ViewTop = 3,
+    ViewFront = 4,
+    ViewLeft = 5,
+    ViewHome = 6,
+    ViewRight = 7,
+    ViewBottom = 8,
+    PitchPlus = 9,
+    PitchMinus = 10,
+    NewGame = 11,
+    RollMinus = 12,
+    RollPlus = 13,
+    ToggleSaturated = 14,
+    YawMinus = 15,
+    YawPlus = 16,
+    ZoomIn = 17,
+    ZoomOut = 18,
+    KeyActionCount = 19
+};
+
+// The player's options, the fixed key bindings, the best times and the two folders.
+// The stored part lives in data.bin (53 bytes, little-endian, version 1).
+struct Settings {
+    static constexpr std::uint32_t fileVersion = 1;
+    static constexpr std::size_t fileSize = 53;
+
+    std::int32_t colourblindMode = 0;
+    std::string dataFolder;
+    bool gimbalLocked = true;
+    bool hideSaturatedIndicators = true;
+    bool shrinkMarkedBoxes = true;
+    std::int32_t cameraDragButton = 2;
+    std::int32_t dragSensitivity = 5;
+    std::int32_t dragThreshold = 25;
+    std::array<std::int32_t, KeyActionCount> keyBindings{};
+    std::array<double, 3> bestTimes{-1.0, -1.0, -1.0};
+    std::string resourcesFolder;
+    std::int16_t soundVolume = 100;
+    std::int32_t wireframeMode = 1;
+
+    Settings();
+
+    // Every stored member and binding back to its default; the folders stay.
+    void resetToDefaults();
+    // Reads dataFolder + "data.bin"; a missing, short or foreign file leaves the defaults.
+    void loadSettings();
+    // Writes dataFolder + "data.bin" whole or not at all. Returns whether it was written.
+    bool saveSettings() const;
+
+    std::string dataFilePath() const { return dataFolder + "data.bin"; }
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scene/Vector.h"
+
+#include <array>
+
+struct Settings;
+struct Camera;
+struct Texture;
+
+// The atlas "textures.tga" shared by every box: requested from the Resources by the first
+// Board::setup of the run and kept until the program ends. Null before that.
+extern Texture* atlasTexture;
+
+// One cell of the grid. Plain record, stored by value in Board::boxes.
+struct Box {
+    bool labelDirty = false;
+    bool bomb = false;
+    bool marked = false;
+    bool safe = false;
+    bool revealed = false;
+    int bombNeighbours = 0;
+    int markedNeighbours = 0;
+    std::array<Vec3, 4> labelCorners{};
+    std::array<Vec3, 8> cubeCorners{};
+    Vec3 color{};
+    bool hovered = false;
+    Settings* settings = nullptr;
+    Vec3 center{};
+    float size = 0.0f;
+    struct TexCoord {
+        float u = 0.0f;
+        float v = 0.0f;
+    };
+    std::array<TexCoord, 4> texCoords{};
+
+    // Colour, atlas tile and cube corners from the box's state and the display options
+    // (box looks), with the half-texel inset taken from the atlas width.
+    void updateAppearance();
+    // The six faces as one quad batch in the given colour (board drawing).
+    void drawCube(const Vec3& colour) const;
+    // The camera-facing label quad (board drawing).
+    void updateLabel(const Camera& camera);
+    // Distance along the ray to the nearest of the twelve triangles, or -1 (picking).
+    float intersect(const Vec3& origin, const Vec3& direction) const;
+};

@@ -1,0 +1,5 @@
+#include "board/Box.h"
+
+Texture* atlasTexture = nullptr;
+
+void Box::updateAppearance() {}

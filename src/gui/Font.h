@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class Resources;
+struct Texture;
+
+// The bitmap font shared by every label: glyph tiles in the atlas, advances from font.bin.
+namespace Font {
+
+// The atlas "textures.tga"; null until the first label loads the font.
+extern Texture* fontTexture;
+// Pen advance of character 33 + i, in sixteenths of the glyph cell.
+extern std::array<std::int8_t, 103> glyphAdvances;
+
+// Loads the font on the first call (atlas from the Resources, advances from
+// resourcesFolder + "font.bin"); later calls do nothing.
+void load(Resources& resources);
+
+} // namespace Font

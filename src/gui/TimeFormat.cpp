@@ -1,0 +1,3 @@
+#include "gui/TimeFormat.h"
+
+std::string formatTime(double) { return "N/A"; }

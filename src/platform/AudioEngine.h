@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A sound decoded whole into memory (mono or stereo 16-bit PCM). A clip whose file is
+// missing or cannot be decoded is empty and plays nothing.
+class AudioClip {
+public:
+    // Decodes a whole Ogg Vorbis file. Returns false (leaving the clip empty) on failure.
+    bool load(const std::string& path);
+
+    bool empty() const { return samples.empty(); }
+    int channels() const { return channelCount; }
+    int sampleRate() const { return rate; }
+    const std::vector<short>& pcm() const { return samples; }
+
+private:
+    friend class AudioEngine;
+    std::vector<short> samples;
+    int channelCount = 0;
+    int rate = 0;
+    unsigned buffer = 0; // the engine's copy of the samples, made on first play
+};
+
+// Plays clips fire-and-forget on the audio device; the device mixes on its own thread.
+// Without a device every call is silent.
+class AudioEngine {
+public:
+    AudioEngine();
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // Opens the default device. Returns false when there is none; the engine then stays silent.
+    bool init();
+    // Starts the clip at the given gain (linear) and pan (-1 left .. 1 right). Overlapping
+    // sounds share a pool of voices; a finished voice is reused first.
+    void play(AudioClip& clip, float volume, float pan = 0.0f);
+    // Stops every voice and closes the device. Safe to call more than once.
+    void deinit();
+
+    bool hasDevice() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};

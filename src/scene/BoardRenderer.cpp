@@ -1,0 +1,5 @@
+#include "board/Board.h"
+
+void Board::render() {}
+void Box::drawCube(const Vec3&) const {}
+void Box::updateLabel(const Camera&) {}
