@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "gui/Font.h"
 #include "platform/Gl.h"
 
 Application* theApplication = nullptr;
@@ -25,6 +26,13 @@ Application::Application(Settings& settings)
 }
 
 Application::~Application() {
+    // The process-wide shares of the media point into this Application's Resources: they
+    // go with it, so a later Application (as in the tests) loads its own.
+    atlasTexture = nullptr;
+    Font::fontTexture = nullptr;
+    Font::glyphAdvances = {};
+    Gui::View::soundsLoaded = false;
+    Gui::View::lastHoverIndexSet = false;
     if (theApplication == this) {
         theApplication = nullptr;
     }
