@@ -1,0 +1,281 @@
+#include "app/Settings.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sys/resource.h>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+double doubleAt(const Bytes& bytes, std::size_t offset) {
+    double value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+void putDouble(Bytes& bytes, std::size_t offset, double value) { std::memcpy(bytes.data() + offset, &value, 8); }
+
+// The defaults exactly as they stand in data.bin.
+const Bytes defaultFile = {
+    0x01, 0x00, 0x00, 0x00,                         // version
+    0x01, 0x01, 0x01,                               // gimbal locked, hide saturated, shrink marked
+    0x00, 0x00, 0x00, 0x00,                         // colourblind mode
+    0x02, 0x00, 0x00, 0x00,                         // camera drag button
+    0x05, 0x00, 0x00, 0x00,                         // sensitivity
+    0x19, 0x00, 0x00, 0x00,                         // threshold 25
+    0x64, 0x00,                                     // volume 100
+    0x01, 0x00, 0x00, 0x00,                         // wireframe mode
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF, // -1.0
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF, // -1.0
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF, // -1.0
+};
+
+class SettingsFile : public ::testing::Test {
+protected:
+    TempFolder folder;
+    Settings settings;
+
+    void SetUp() override { settings.dataFolder = folder.withSlash(); }
+    std::string path() const { return settings.dataFilePath(); }
+
+    static void changeEverything(Settings& s) {
+        s.colourblindMode = 2;
+        s.gimbalLocked = false;
+        s.hideSaturatedIndicators = false;
+        s.shrinkMarkedBoxes = false;
+        s.cameraDragButton = 3;
+        s.dragSensitivity = 9;
+        s.dragThreshold = 45;
+        s.bestTimes = {12.5, 99.25, 600.125};
+        s.soundVolume = 35;
+        s.wireframeMode = 2;
+    }
+
+    static void expectDefaults(const Settings& s) {
+        const Settings fresh;
+        EXPECT_EQ(s.colourblindMode, fresh.colourblindMode);
+        EXPECT_EQ(s.gimbalLocked, fresh.gimbalLocked);
+        EXPECT_EQ(s.hideSaturatedIndicators, fresh.hideSaturatedIndicators);
+        EXPECT_EQ(s.shrinkMarkedBoxes, fresh.shrinkMarkedBoxes);
+        EXPECT_EQ(s.cameraDragButton, fresh.cameraDragButton);
+        EXPECT_EQ(s.dragSensitivity, fresh.dragSensitivity);
+        EXPECT_EQ(s.dragThreshold, fresh.dragThreshold);
+        EXPECT_EQ(s.keyBindings, fresh.keyBindings);
+        EXPECT_EQ(s.bestTimes, fresh.bestTimes);
+        EXPECT_EQ(s.soundVolume, fresh.soundVolume);
+        EXPECT_EQ(s.wireframeMode, fresh.wireframeMode);
+    }
+};
+
+TEST_F(SettingsFile, FirstRunWithoutFileKeepsDefaultsAndSavesTheDefaultFile) {
+    settings.loadSettings();
+    expectDefaults(settings);
+    ASSERT_TRUE(settings.saveSettings());
+    const Bytes bytes = readFile(path());
+    ASSERT_EQ(bytes.size(), 53u);
+    EXPECT_EQ(bytes, defaultFile);
+    EXPECT_EQ(doubleAt(bytes, 45), -1.0);
+}
+
+TEST_F(SettingsFile, DefaultKeyBindingsAreTheFixedTable) {
+    const std::array<std::int32_t, KeyActionCount> expected = {88, 90, 51, 54, 49, 52, 55, 50, 53, 83,
+                                                               87, 291, 69, 81, 258, 65, 68, 82, 70};
+    EXPECT_EQ(settings.keyBindings, expected);
+    EXPECT_EQ(settings.keyBindings[ToggleSaturated], 258);
+    EXPECT_EQ(settings.keyBindings[NewGame], 291);
+}
+
+TEST_F(SettingsFile, NonDefaultValuesSurviveSaveAndLoad) {
+    changeEverything(settings);
+    ASSERT_TRUE(settings.saveSettings());
+
+    Settings loaded;
+    loaded.dataFolder = settings.dataFolder;
+    loaded.loadSettings();
+    EXPECT_EQ(loaded.colourblindMode, 2);
+    EXPECT_FALSE(loaded.gimbalLocked);
+    EXPECT_FALSE(loaded.hideSaturatedIndicators);
+    EXPECT_FALSE(loaded.shrinkMarkedBoxes);
+    EXPECT_EQ(loaded.cameraDragButton, 3);
+    EXPECT_EQ(loaded.dragSensitivity, 9);
+    EXPECT_EQ(loaded.dragThreshold, 45);
+    EXPECT_EQ(loaded.bestTimes, (std::array<double, 3>{12.5, 99.25, 600.125}));
+    EXPECT_EQ(loaded.soundVolume, 35);
+    EXPECT_EQ(loaded.wireframeMode, 2);
+}
+
+TEST_F(SettingsFile, FieldsSitAtTheirOffsets) {
+    changeEverything(settings);
+    settings.soundVolume = -2; // stored values are used as read, out of range or not
+    settings.dragThreshold = 0x01020304;
+    ASSERT_TRUE(settings.saveSettings());
+    const Bytes bytes = readFile(path());
+    ASSERT_EQ(bytes.size(), 53u);
+    EXPECT_EQ(bytes[4], 0);
+    EXPECT_EQ(bytes[7], 2);
+    EXPECT_EQ(bytes[11], 3);
+    EXPECT_EQ(bytes[15], 9);
+    EXPECT_EQ((Bytes{bytes[19], bytes[20], bytes[21], bytes[22]}), (Bytes{0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ((Bytes{bytes[23], bytes[24]}), (Bytes{0xFE, 0xFF}));
+    EXPECT_EQ(bytes[25], 2);
+    EXPECT_EQ(doubleAt(bytes, 29), 12.5);
+    EXPECT_EQ(doubleAt(bytes, 37), 99.25);
+    EXPECT_EQ(doubleAt(bytes, 45), 600.125);
+}
+
+struct BadFile {
+    const char* name;
+    Bytes bytes;
+};
+
+class SettingsBadFile : public SettingsFile, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SettingsBadFile, LoadsAsAllDefaults) {
+    changeEverything(settings); // whatever was in memory, a bad file means defaults
+    writeFile(path(), GetParam().bytes);
+    settings.loadSettings();
+    expectDefaults(settings);
+    EXPECT_EQ(settings.dataFolder, folder.withSlash());
+}
+
+Bytes withVersion(std::uint8_t version) {
+    Bytes bytes = defaultFile;
+    bytes[4] = 0; // a value that would otherwise load
+    bytes[0] = version;
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsBadFile,
+                         ::testing::Values(BadFile{"Empty", {}}, BadFile{"ThreeBytes", {1, 0, 0}},
+                                           BadFile{"FiftyTwoBytes", Bytes(defaultFile.begin(), defaultFile.end() - 1)},
+                                           BadFile{"VersionTwo", withVersion(2)},
+                                           BadFile{"VersionZero", withVersion(0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, BytesAfterTheLastFieldAreIgnoredAndTheNextSaveWrites53) {
+    Bytes bytes = defaultFile;
+    bytes[23] = 40; // volume 40
+    bytes.insert(bytes.end(), {0xAA, 0xBB, 0xCC});
+    writeFile(path(), bytes);
+    settings.loadSettings();
+    EXPECT_EQ(settings.soundVolume, 40);
+    ASSERT_TRUE(settings.saveSettings());
+    EXPECT_EQ(readFile(path()).size(), 53u);
+}
+
+TEST_F(SettingsFile, FlagBytesOtherThanZeroCountAsTrueAndSaveAsOne) {
+    Bytes bytes = defaultFile;
+    bytes[4] = 0x02;
+    bytes[5] = 0xFF;
+    bytes[6] = 0x00;
+    writeFile(path(), bytes);
+    settings.loadSettings();
+    EXPECT_TRUE(settings.gimbalLocked);
+    EXPECT_TRUE(settings.hideSaturatedIndicators);
+    EXPECT_FALSE(settings.shrinkMarkedBoxes);
+    ASSERT_TRUE(settings.saveSettings());
+    const Bytes saved = readFile(path());
+    EXPECT_EQ(saved[4], 1);
+    EXPECT_EQ(saved[5], 1);
+    EXPECT_EQ(saved[6], 0);
+}
+
+TEST_F(SettingsFile, TimesThatAreNotFiniteLoadAsNoRecord) {
+    Bytes bytes = defaultFile;
+    putDouble(bytes, 29, std::numeric_limits<double>::quiet_NaN());
+    putDouble(bytes, 37, std::numeric_limits<double>::infinity());
+    putDouble(bytes, 45, 42.5);
+    writeFile(path(), bytes);
+    settings.loadSettings();
+    EXPECT_EQ(settings.bestTimes[0], -1.0);
+    EXPECT_EQ(settings.bestTimes[1], -1.0);
+    EXPECT_EQ(settings.bestTimes[2], 42.5);
+}
+
+TEST_F(SettingsFile, OutOfRangeValuesAreKeptAsRead) {
+    Bytes bytes = defaultFile;
+    bytes[7] = 7;    // colourblind mode
+    bytes[11] = 9;   // drag button
+    bytes[19] = 23;  // threshold off the step grid
+    bytes[23] = 0xFF; // volume -1
+    bytes[24] = 0xFF;
+    writeFile(path(), bytes);
+    settings.loadSettings();
+    EXPECT_EQ(settings.colourblindMode, 7);
+    EXPECT_EQ(settings.cameraDragButton, 9);
+    EXPECT_EQ(settings.dragThreshold, 23);
+    EXPECT_EQ(settings.soundVolume, -1);
+}
+
+TEST_F(SettingsFile, AFolderThatCannotBeWrittenKeepsTheValuesInMemory) {
+    // A regular file where the folder should be: nothing can be created inside it, even as root.
+    writeFile(folder.path().string() + "/blocked", {1});
+    settings.dataFolder = folder.path().string() + "/blocked/";
+    settings.soundVolume = 15;
+    EXPECT_FALSE(settings.saveSettings());
+    EXPECT_EQ(settings.soundVolume, 15);
+    settings.loadSettings(); // nothing to read: the values stay
+    EXPECT_EQ(settings.soundVolume, 15);
+}
+
+TEST_F(SettingsFile, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
+    settings.bestTimes = {30.0, -1.0, -1.0};
+    ASSERT_TRUE(settings.saveSettings());
+    const Bytes before = readFile(path());
+
+    // A full disk: every write beyond 20 bytes fails with EFBIG instead of killing the process.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 20;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    settings.bestTimes = {10.0, -1.0, -1.0};
+    const bool saved = settings.saveSettings();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFile(path()), before);
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsFile, ResetToDefaultsLeavesTheFoldersAlone) {
+    settings.resourcesFolder = "/somewhere/Resources/";
+    changeEverything(settings);
+    settings.resetToDefaults();
+    expectDefaults(settings);
+    EXPECT_EQ(settings.dataFolder, folder.withSlash());
+    EXPECT_EQ(settings.resourcesFolder, "/somewhere/Resources/");
+}
+
+TEST(SettingsWorkingFolder, AnEmptyDataFolderMeansTheWorkingDirectory) {
+    Settings settings;
+    EXPECT_EQ(settings.dataFilePath(), "data.bin");
+}
+
+} // namespace
