@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build setup clean format
+.PHONY: run test build setup clean format sanitize
 
 run: build
 	./$(BUILD)/quorvel
@@ -15,6 +15,16 @@ test: build
 build: setup
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
 	cmake --build $(BUILD)
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: setup
+	@if [ ! -f build-sanitize/build.ninja ]; then cmake -S . -B build-sanitize -G Ninja \
+		-DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON; fi
+	cmake --build build-sanitize
+	cd build-sanitize && LP_NUM_THREADS=1 \
+		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout 600
 
 setup:
 	@bash scripts/setup.sh
