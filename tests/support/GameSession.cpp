@@ -1,8 +1,14 @@
 #include "support/GameSession.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -26,12 +32,34 @@ GameSession::GameSession(std::map<std::string, std::optional<std::string>> env, 
     environment.emplace("XDG_DATA_HOME", home.path().string());
     // Silent and free of ALSA messages unless a test chooses its own audio set-up.
     environment.emplace("ALSOFT_DRIVERS", "null");
+    // Only the seeded test binary reads this.
+    environment.emplace("QUORVEL_TEST_FRAMES", framesFile());
 }
 
 GameSession::~GameSession() {
     if (game && game->running()) {
         game->kill();
     }
+    // Keep the screenshots of a failed test (or of every test, with QUORVEL_E2E_KEEP_SHOTS
+    // set) for a look afterwards.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test != nullptr &&
+        (::testing::Test::HasFailure() || std::getenv("QUORVEL_E2E_KEEP_SHOTS") != nullptr)) {
+        const std::filesystem::path kept = std::filesystem::path(QUORVEL_BUILD_DIR) / "e2e-shots" /
+                                           (std::string(test->test_suite_name()) + "." + test->name());
+        std::error_code ignored;
+        std::filesystem::create_directories(kept, ignored);
+        for (const auto& entry : std::filesystem::directory_iterator(shots.path(), ignored)) {
+            if (entry.path().extension() == ".png") {
+                std::filesystem::copy_file(entry.path(), kept / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+            }
+        }
+    }
+}
+
+std::map<std::string, std::optional<std::string>> seededEnvironment(std::uint32_t seed) {
+    return {{"QUORVEL_TEST_SEED", std::to_string(seed)}};
 }
 
 bool GameSession::start() {
@@ -41,7 +69,8 @@ bool GameSession::start() {
         if (!game->running()) {
             return true;
         }
-        std::string found = runText({"xdotool", "search", "--onlyvisible", "--pid", pid, "--name", "^Quorvel$"});
+        std::string found =
+            runText({"xdotool", "search", "--onlyvisible", "--pid", pid, "--name", "^Quorvel$"});
         if (found.empty()) {
             return false;
         }
@@ -56,7 +85,9 @@ bool GameSession::start() {
     return true;
 }
 
-std::string GameSession::dataFolder() const { return home.path().string() + "/Ostrebind/Quorvel/"; }
+std::string GameSession::dataFolder() const {
+    return home.path().string() + "/Ostrebind/Quorvel/";
+}
 
 std::vector<unsigned char> GameSession::dataBin() const {
     std::ifstream file(dataFolder() + "data.bin", std::ios::binary);
@@ -67,14 +98,123 @@ void GameSession::moveTo(int x, int y) {
     Process::run({"xdotool", "mousemove", "--window", windowId, std::to_string(x), std::to_string(y)});
 }
 
-void GameSession::click(int button) { Process::run({"xdotool", "click", std::to_string(button)}); }
+void GameSession::click(int button) {
+    Process::run({"xdotool", "click", std::to_string(button)});
+}
 
 void GameSession::clickAt(int x, int y, int button) {
     moveTo(x, y);
     click(button);
 }
 
-void GameSession::key(const std::string& keys) { Process::run({"xdotool", "key", keys}); }
+void GameSession::key(const std::string& keys) {
+    Process::run({"xdotool", "key", keys});
+}
+
+void GameSession::keyDown(const std::string& keys) {
+    Process::run({"xdotool", "keydown", keys});
+}
+
+void GameSession::keyUp(const std::string& keys) {
+    Process::run({"xdotool", "keyup", keys});
+}
+
+void GameSession::mouseDown(int button) {
+    Process::run({"xdotool", "mousedown", std::to_string(button)});
+}
+
+void GameSession::mouseUp(int button) {
+    Process::run({"xdotool", "mouseup", std::to_string(button)});
+}
+
+void GameSession::wheel(int notches) {
+    const std::string button = notches > 0 ? "4" : "5";
+    const int count = notches > 0 ? notches : -notches;
+    for (int i = 0; i < count; ++i) {
+        Process::run({"xdotool", "click", button});
+    }
+}
+
+void GameSession::resize(int width, int height) {
+    Process::run({"xdotool", "windowsize", windowId, std::to_string(width), std::to_string(height)});
+}
+
+std::int64_t GameSession::framesSoFar() const {
+    std::FILE* file = std::fopen(framesFile().c_str(), "rb");
+    if (file == nullptr) {
+        return -1;
+    }
+    std::uint64_t frames = 0;
+    const bool read = std::fread(&frames, sizeof frames, 1, file) == 1;
+    std::fclose(file);
+    return read ? static_cast<std::int64_t>(frames) : 0;
+}
+
+bool GameSession::waitFrames(int frames, std::chrono::milliseconds timeout) {
+    const std::int64_t start = framesSoFar();
+    if (start < 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (framesSoFar() < start + frames) {
+        if (std::chrono::steady_clock::now() > deadline || !game->running()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+Image GameSession::capture(const std::string& name) {
+    const std::string base = shots.path().string() + "/" + name;
+    Process::run({"import", "-window", windowId, "-depth", "8", "ppm:" + base + ".ppm"});
+    Image image = Image::readPpm(base + ".ppm");
+    Process::run({"convert", base + ".ppm", base + ".png"});
+    std::filesystem::remove(base + ".ppm");
+    return image;
+}
+
+std::array<int, 3> Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return {-1, -1, -1};
+    }
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+Image Image::readPpm(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    Image image;
+    file >> magic >> image.width >> image.height >> maxValue;
+    file.get(); // the one whitespace byte before the pixels
+    if (!file || magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0) {
+        return {};
+    }
+    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    file.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    return file ? image : Image{};
+}
+
+int Image::countDifferences(const Image& other, int left, int top, int right, int bottom,
+                            int tolerance) const {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::array<int, 3> a = at(x, y);
+            const std::array<int, 3> b = other.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(a[c] - b[c]) > tolerance) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
 
 std::string GameSession::screenshot(const std::string& name) {
     const std::string path = shots.path().string() + "/" + name + ".png";
@@ -83,12 +223,12 @@ std::string GameSession::screenshot(const std::string& name) {
 }
 
 std::array<int, 3> GameSession::pixel(const std::string& png, int x, int y) {
-    const std::string text = runText({"convert", png, "-format",
-                                      "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-                                          "}.r+0.5)] %[fx:int(255*p{" + std::to_string(x) + "," +
-                                          std::to_string(y) + "}.g+0.5)] %[fx:int(255*p{" + std::to_string(x) +
-                                          "," + std::to_string(y) + "}.b+0.5)]",
-                                      "info:"});
+    const std::string text =
+        runText({"convert", png, "-format",
+                 "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                     "}.r+0.5)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                     "}.g+0.5)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b+0.5)]",
+                 "info:"});
     std::array<int, 3> rgb{-1, -1, -1};
     std::istringstream(text) >> rgb[0] >> rgb[1] >> rgb[2];
     return rgb;
@@ -108,6 +248,10 @@ std::array<int, 2> GameSession::windowSize() {
     return size;
 }
 
-void GameSession::requestClose() { Process::run({QUORVEL_WM_CLOSE, windowId}); }
+void GameSession::requestClose() {
+    Process::run({QUORVEL_WM_CLOSE, windowId});
+}
 
-std::optional<int> GameSession::waitForExit(std::chrono::milliseconds timeout) { return game->wait(timeout); }
+std::optional<int> GameSession::waitForExit(std::chrono::milliseconds timeout) {
+    return game->wait(timeout);
+}

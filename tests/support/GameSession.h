@@ -4,9 +4,26 @@
 #include "support/TempFolder.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+// A screenshot held in memory: 8-bit red, green, blue per pixel, rows from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    bool empty() const { return rgb.empty(); }
+    std::array<int, 3> at(int x, int y) const;
+    // Reads a binary PPM (P6, maxval 255) as ImageMagick writes it.
+    static Image readPpm(const std::string& path);
+    // Pixels of the rectangle [left, right) x [top, bottom) whose colours differ by more than
+    // tolerance on some channel; both images must have the same size.
+    int countDifferences(const Image& other, int left, int top, int right, int bottom,
+                         int tolerance = 24) const;
+};
 
 // The real game binary running on the test's X display with a private data folder
 // (XDG_DATA_HOME in a temporary folder), driven with xdotool and watched with ImageMagick.
@@ -28,6 +45,21 @@ public:
     void click(int button = 1);
     void clickAt(int x, int y, int button = 1);
     void key(const std::string& keys);
+    void keyDown(const std::string& keys);
+    void keyUp(const std::string& keys);
+    void mouseDown(int button);
+    void mouseUp(int button);
+    // Wheel notches: positive towards the screen (X button 4), negative away from it (5).
+    void wheel(int notches);
+    // Resizes the window as a window manager would (xdotool windowsize).
+    void resize(int width, int height);
+    // Waits until the game has finished `frames` more frames than when called. Needs the
+    // seeded test binary (the frame counter); false on a timeout or with another binary.
+    bool waitFrames(int frames = 3, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Frames finished so far, or -1 when the game keeps no count.
+    std::int64_t framesSoFar() const;
+    // A screenshot in memory; the PNG is kept under the test's screenshot folder too.
+    Image capture(const std::string& name);
     // Saves a screenshot of the window; returns the path.
     std::string screenshot(const std::string& name);
     // Red, green, blue of one pixel of a screenshot.
@@ -41,6 +73,8 @@ public:
 
     TempFolder home;
     TempFolder shots;
+    // The file the seeded binary counts its frames into.
+    std::string framesFile() const { return home.path().string() + "/frames"; }
 
 private:
     std::map<std::string, std::optional<std::string>> environment;
@@ -48,6 +82,9 @@ private:
     std::unique_ptr<Process> game;
     std::string windowId;
 };
+
+// The seeded test binary: every bomb placement uses this seed; frames are counted.
+std::map<std::string, std::optional<std::string>> seededEnvironment(std::uint32_t seed);
 
 // Runs a command, returning its trimmed standard output.
 std::string runText(const std::vector<std::string>& argv);

@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 Process::Process(const std::vector<std::string>& argv,
-                 const std::map<std::string, std::optional<std::string>>& env, const std::string& workingFolder) {
+                 const std::map<std::string, std::optional<std::string>>& env,
+                 const std::string& workingFolder) {
     char pattern[] = "/tmp/quorvel-output-XXXXXX";
     const int outFd = mkstemp(pattern);
     outputPath = pattern;
@@ -82,7 +83,8 @@ std::string Process::output() const {
 }
 
 int Process::run(const std::vector<std::string>& argv, std::string* output,
-                 const std::map<std::string, std::optional<std::string>>& env, std::chrono::milliseconds timeout) {
+                 const std::map<std::string, std::optional<std::string>>& env,
+                 std::chrono::milliseconds timeout) {
     Process process(argv, env);
     const std::optional<int> code = process.wait(timeout);
     if (output != nullptr) {
