@@ -3,6 +3,7 @@
 // a known seed; a GameModel runs the same code in the test process to know where each box
 // is on screen and what the screen must show.
 #include "support/Player.h"
+#include "support/Screens.h"
 
 #include "gui/TimeFormat.h"
 
@@ -17,35 +18,7 @@ namespace {
 
 constexpr std::uint32_t seed = 20240611;
 
-bool near(const std::array<int, 3>& rgb, const std::array<int, 3>& expected, int tolerance = 6) {
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(rgb[i] - expected[i]) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The clear colour, and the same under the half-black dim of a menu or overlay.
-const std::array<int, 3> background{222, 191, 127};
-const std::array<int, 3> dimmedBackground{111, 96, 64};
-// A pixel well away from the cube and every text at 640 x 640.
-constexpr int emptyX = 630;
-constexpr int emptyY = 300;
-
-// Pixels of unrevealed boxes under the dim: the light grey face tile, halved.
-int dimmedBoxPixels(const Image& image) {
-    int count = 0;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::array<int, 3> p = image.at(x, y);
-            if (std::abs(p[0] - p[1]) <= 6 && std::abs(p[1] - p[2]) <= 6 && p[0] >= 85 && p[0] <= 125) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
+using namespace Screens;
 
 std::vector<unsigned char> defaultDataBin() {
     TempFolder folder;
@@ -85,7 +58,7 @@ TEST(PlayThrough, StartsOnTheMainMenuOverTheBoardAndEscapeQuitsWithTheDefaultDat
     }
     EXPECT_TRUE(near(menu.at(emptyX, emptyY), dimmedBackground));
     // The cube stands behind the dimmed menu.
-    EXPECT_GT(dimmedBoxPixels(menu), 20000);
+    EXPECT_GT(boxFacePixels(menu, true), 20000);
 
     player.game.key("Escape");
     const std::optional<int> code = player.game.waitForExit(std::chrono::seconds(5));
