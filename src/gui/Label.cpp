@@ -1,11 +1,167 @@
 #include "gui/Label.h"
 
+#include "gui/Font.h"
+#include "platform/Gl.h"
+#include "resources/Texture.h"
+
+#include <algorithm>
+
 namespace Gui {
-Label::Label(Resources&) {}
-void Label::draw() {}
-void Label::setText(const std::string& newText) { text = newText; }
-void Label::layoutText() {}
-void Label::drawWith(const float*) const {}
-Button::Button(Resources& resources) : Label(resources) {}
-void Button::draw() {}
+
+namespace {
+
+constexpr int firstGlyph = 33; // '!'
+constexpr int lastGlyph = 126; // '~'
+
+bool isDrawable(unsigned char ch) {
+    return ch >= firstGlyph && ch <= lastGlyph;
+}
+
+// How far the text box moves from its anchor for an alignment code; unknown codes anchor
+// the top-left corner.
+struct Offset {
+    float dx;
+    float dy;
+};
+
+Offset alignmentOffset(int alignment, float w, float h) {
+    switch (alignment) {
+    case BottomCenter:
+        return {-w / 2.0f, -h};
+    case BottomLeft:
+        return {0.0f, -h};
+    case BottomRight:
+        return {-w, -h};
+    case Center:
+        return {-w / 2.0f, -h / 2.0f};
+    case CenterLeft:
+        return {0.0f, -h / 2.0f};
+    case CenterRight:
+        return {-w, -h / 2.0f};
+    case TopCenter:
+        return {-w / 2.0f, 0.0f};
+    case TopRight:
+        return {-w, 0.0f};
+    default:
+        return {0.0f, 0.0f};
+    }
+}
+
+int countGlyphs(const std::string& text) {
+    int count = 0;
+    for (const char c : text) {
+        count += isDrawable(static_cast<unsigned char>(c)) ? 1 : 0;
+    }
+    return count;
+}
+
+// The glyph tiles start on the second tile row of the 16 x 16 atlas; the half-texel inset
+// keeps neighbouring tiles from bleeding into a glyph.
+void putTexCoords(float* out, unsigned char ch, float atlasWidth) {
+    const int col = (ch - firstGlyph) % 16;
+    const int row = (ch - firstGlyph) / 16;
+    const float d = 0.5f / atlasWidth;
+    const float u0 = col / 16.0f + d;
+    const float u1 = (col + 1) / 16.0f - d;
+    const float vB = 1.0f - (row + 2) / 16.0f + d;
+    const float vT = 1.0f - (row + 1) / 16.0f - d;
+    const float coords[8] = {u0, vB, u1, vB, u1, vT, u0, vT};
+    std::copy(coords, coords + 8, out);
+}
+
+void putVertices(float* out, float x, float y, float size) {
+    const float corners[8] = {x, y + size, x + size, y + size, x + size, y, x, y};
+    std::copy(corners, corners + 8, out);
+}
+
+} // namespace
+
+Label::Label(Resources& resources) {
+    Font::load(resources);
+}
+
+void Label::draw() {
+    drawWith(color.data());
+}
+
+void Label::setText(const std::string& newText) {
+    if (newText == text) {
+        return;
+    }
+    text = newText;
+    layoutText();
+}
+
+void Label::layoutText() {
+    const float a = size / 16.0f;
+    const float atlasWidth =
+        Font::fontTexture != nullptr ? static_cast<float>(Font::fontTexture->width) : 16.0f;
+    glyphCount = countGlyphs(text);
+    texCoords.assign(8 * static_cast<std::size_t>(glyphCount), 0.0f);
+    vertices.assign(8 * static_cast<std::size_t>(glyphCount), 0.0f);
+    laidOut = true;
+    width = 0.0f;
+
+    float x = 0.0f;
+    float y = 0.0f;
+    std::size_t k = 0;
+    for (const char c : text) {
+        const auto ch = static_cast<unsigned char>(c);
+        if (isDrawable(ch)) {
+            // Glyph cells overlap: every glyph after a line's first is pulled 2.5/16 of a
+            // cell back towards the pen.
+            if (x > 0.0f) {
+                x -= 2.5f * a;
+            }
+            putVertices(&vertices[8 * k], x, y, size);
+            putTexCoords(&texCoords[8 * k], ch, atlasWidth);
+            ++k;
+            x += Font::glyphAdvances[ch - firstGlyph] * size / 16.0f;
+            if (x > width) {
+                width = x;
+            }
+        } else if (ch == ' ') {
+            x += 2.0f * a;
+        } else if (ch == '\n') {
+            x = 0.0f;
+            y += 14.0f * a;
+        }
+    }
+    height = 13.0f * a + y;
+
+    const Offset offset = alignmentOffset(alignment, width, height);
+    const float left = position.x + offset.dx;
+    const float top = position.y + offset.dy;
+    rect = {left, top, left + width, top + height};
+    for (std::size_t i = 0; i < vertices.size(); i += 2) {
+        vertices[i] += left;
+        vertices[i + 1] += top;
+    }
+}
+
+void Label::drawWith(const float* rgb) const {
+    if (!laidOut) {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, Font::fontTexture != nullptr ? Font::fontTexture->textureId : 0);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < glyphCount; ++k) {
+        glColor3fv(rgb);
+        for (int corner = 0; corner < 4; ++corner) {
+            glTexCoord2fv(&texCoords[8 * k + 2 * corner]);
+            glVertex2fv(&vertices[8 * k + 2 * corner]);
+        }
+    }
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+Button::Button(Resources& resources) : Label(resources) {
+    color = {1.0f, 0.5f, 0.0f};
+}
+
+void Button::draw() {
+    drawWith(selected ? highlightColor.data() : color.data());
+}
+
 } // namespace Gui

@@ -1,19 +1,254 @@
 #include "gui/OptionsMenuView.h"
+
 #include "app/Application.h"
+#include "platform/Gl.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
 
 namespace Gui {
+
+namespace {
+
+constexpr int rowCount = 9;
+
+// The option rows in navigation and screen order.
+struct Row {
+    Button OptionsMenuView::*button;
+    Label OptionsMenuView::*value;
+    const char* caption;
+    const char* tooltip;
+};
+
+const std::array<Row, rowCount> rows = {{
+    {&OptionsMenuView::volumeButton, &OptionsMenuView::volumeValue, "Sound Volume", ""},
+    {&OptionsMenuView::cameraDragButtonButton, &OptionsMenuView::cameraDragButtonValue, "Camera Drag Button",
+     "Control the camera by holding down the\nselected mouse button."},
+    // The two sub-options of the drag button are indented under it.
+    {&OptionsMenuView::thresholdButton, &OptionsMenuView::thresholdValue, "    Threshold",
+     "The number of pixels the cursor has to\ntravel before starting to drag the camera."},
+    {&OptionsMenuView::sensitivityButton, &OptionsMenuView::sensitivityValue, "    Sensitivity",
+     "The distance the camera will be dragged\nrelative to the mouse movement."},
+    {&OptionsMenuView::saturatedButton, &OptionsMenuView::saturatedValue, "Show Saturated Indicators",
+     "Hide the indicators that have the correct\nnumber of boxes marked around them."},
+    {&OptionsMenuView::shrinkButton, &OptionsMenuView::shrinkValue, "Shrink Marked Boxes",
+     "Shrink the marked boxes to improve the\nvisibility of the rest of the grid."},
+    {&OptionsMenuView::wireframeButton, &OptionsMenuView::wireframeValue, "Wireframing Mode",
+     "Draw a wireframe in place of the revealed\nboxes."},
+    {&OptionsMenuView::cameraModeButton, &OptionsMenuView::cameraModeValue, "Camera Mode",
+     "Limit the axes the camera can rotate on."},
+    {&OptionsMenuView::colourblindButton, &OptionsMenuView::colourblindValue, "Colourblind Mode",
+     "Circumvent the dependency on colours by\nusing symbols instead."},
+}};
+
+const char* yesNo(bool yes) {
+    return yes ? "Yes" : "No";
+}
+
+const char* dragButtonName(std::int32_t button) {
+    switch (button) {
+    case 0:
+        return "Left Button";
+    case 1:
+        return "Right Button";
+    case 2:
+        return "Both";
+    default:
+        return "None";
+    }
+}
+
+const char* wireframeName(std::int32_t mode) {
+    switch (mode) {
+    case 1:
+        return "Indicator Fields";
+    case 2:
+        return "All Fields";
+    default:
+        return "None";
+    }
+}
+
+const char* colourblindName(std::int32_t mode) {
+    switch (mode) {
+    case 0:
+        return "Use Colours";
+    case 2:
+        return "Use Symbols";
+    default:
+        return "Use Colours & Symbols";
+    }
+}
+
+std::array<std::string, rowCount> valueTexts(const Settings& settings) {
+    return {std::to_string(settings.soundVolume), dragButtonName(settings.cameraDragButton),
+            std::to_string(settings.dragThreshold), std::to_string(settings.dragSensitivity),
+            // The row asks whether they are shown; the setting says whether they are hidden.
+            yesNo(!settings.hideSaturatedIndicators), yesNo(settings.shrinkMarkedBoxes),
+            wireframeName(settings.wireframeMode), settings.gimbalLocked ? "Gimbal Locked" : "Free",
+            colourblindName(settings.colourblindMode)};
+}
+
+// value + delta, wrapped into [minimum, maximum]: past the top it becomes the minimum, below
+// the bottom the maximum. Computed wide, so any stored value steps without overflow.
+template <typename T> T stepped(T value, int delta, int minimum, int maximum) {
+    const std::int64_t next = static_cast<std::int64_t>(value) + delta;
+    if (next > maximum) {
+        return static_cast<T>(minimum);
+    }
+    if (next < minimum) {
+        return static_cast<T>(maximum);
+    }
+    return static_cast<T>(next);
+}
+
+} // namespace
+
 OptionsMenuView::OptionsMenuView(Application& app)
-    : View(app), backButton(app.resources), cameraModeButton(app.resources), cameraModeValue(app.resources), colourblindButton(app.resources), colourblindValue(app.resources), cameraDragButtonButton(app.resources), cameraDragButtonValue(app.resources), sensitivityButton(app.resources), sensitivityValue(app.resources), thresholdButton(app.resources), thresholdValue(app.resources), saturatedButton(app.resources), saturatedValue(app.resources), titleLabel(app.resources), shrinkButton(app.resources), shrinkValue(app.resources), volumeButton(app.resources), volumeValue(app.resources), tooltipLabel(app.resources), wireframeButton(app.resources), wireframeValue(app.resources) {}
-void OptionsMenuView::back() {}
-bool OptionsMenuView::onKey(int, int, int, int) { return true; }
-void OptionsMenuView::layout() {}
-void OptionsMenuView::update(double) {}
-void OptionsMenuView::increaseVolume() {}
-void OptionsMenuView::decreaseVolume() {}
-void OptionsMenuView::nextDragButton() {}
-void OptionsMenuView::previousDragButton() {}
-void OptionsMenuView::increaseThreshold() {}
-void OptionsMenuView::decreaseThreshold() {}
-void OptionsMenuView::increaseSensitivity() {}
-void OptionsMenuView::decreaseSensitivity() {}
+    : View(app), backButton(app.resources), cameraModeButton(app.resources), cameraModeValue(app.resources),
+      colourblindButton(app.resources), colourblindValue(app.resources),
+      cameraDragButtonButton(app.resources), cameraDragButtonValue(app.resources),
+      sensitivityButton(app.resources), sensitivityValue(app.resources), thresholdButton(app.resources),
+      thresholdValue(app.resources), saturatedButton(app.resources), saturatedValue(app.resources),
+      titleLabel(app.resources), shrinkButton(app.resources), shrinkValue(app.resources),
+      volumeButton(app.resources), volumeValue(app.resources), tooltipLabel(app.resources),
+      wireframeButton(app.resources), wireframeValue(app.resources) {
+    titleLabel.setText("Options");
+    labels.push_back(&titleLabel);
+
+    Application& a = app;
+    volumeButton.onActivate = [this] { increaseVolume(); };
+    volumeButton.onSecondaryActivate = [this] { decreaseVolume(); };
+    cameraDragButtonButton.onActivate = [this] { nextDragButton(); };
+    cameraDragButtonButton.onSecondaryActivate = [this] { previousDragButton(); };
+    thresholdButton.onActivate = [this] { increaseThreshold(); };
+    thresholdButton.onSecondaryActivate = [this] { decreaseThreshold(); };
+    sensitivityButton.onActivate = [this] { increaseSensitivity(); };
+    sensitivityButton.onSecondaryActivate = [this] { decreaseSensitivity(); };
+    saturatedButton.onActivate = [&a] { a.toggleHideSaturatedIndicators(); };
+    saturatedButton.onSecondaryActivate = [&a] { a.toggleHideSaturatedIndicators(); };
+    shrinkButton.onActivate = [&a] { a.toggleShrinkMarkedBoxes(); };
+    shrinkButton.onSecondaryActivate = [&a] { a.toggleShrinkMarkedBoxes(); };
+    wireframeButton.onActivate = [&a] { a.cycleWireframeMode(true); };
+    wireframeButton.onSecondaryActivate = [&a] { a.cycleWireframeMode(false); };
+    cameraModeButton.onActivate = [&a] { a.toggleCameraMode(); };
+    cameraModeButton.onSecondaryActivate = [&a] { a.toggleCameraMode(); };
+    colourblindButton.onActivate = [&a] { a.cycleColourblindMode(true); };
+    colourblindButton.onSecondaryActivate = [&a] { a.cycleColourblindMode(false); };
+    for (const Row& row : rows) {
+        (this->*row.button).setText(row.caption);
+        buttons.push_back(&(this->*row.button));
+        labels.push_back(&(this->*row.value));
+    }
+    labels.push_back(&tooltipLabel);
+
+    backIndex = static_cast<int>(buttons.size());
+    backButton.setText("Back");
+    backButton.onActivate = [this] { back(); };
+    buttons.push_back(&backButton);
+}
+
+void OptionsMenuView::back() {
+    app->showView(app->mainMenu);
+}
+
+// Every key is consumed except Space or Enter with nothing selected; the arrows step the
+// selected row and do nothing on Back.
+bool OptionsMenuView::onKey(int key, int, int action, int) {
+    if (selectedIndex == backIndex || action != GLFW_PRESS) {
+        return handleKey(key, action, true);
+    }
+    if (key == GLFW_KEY_RIGHT) {
+        activateSelected(0);
+        return true;
+    }
+    if (key == GLFW_KEY_LEFT) {
+        activateSelected(1);
+        return true;
+    }
+    return handleKey(key, action, true);
+}
+
+void OptionsMenuView::layout() {
+    const float w = static_cast<float>(app->framebufferWidth);
+    const float h = static_cast<float>(app->framebufferHeight);
+    const float s = std::min(w, h);
+    const float u = layoutUnit();
+    const float g = marginScale * u;
+    const float small = smallScale * u;
+
+    const std::array<std::string, rowCount> values = valueTexts(*app->settings);
+    for (int i = 0; i < rowCount; ++i) {
+        (this->*rows[i].value).setText(values[i]);
+    }
+    place(titleLabel, titleScale * u, TopCenter, w / 2.0f, g);
+
+    // The rows fill a column as wide as the shorter window side, centred and inset by g.
+    const float left = (w - s) / 2.0f + g;
+    const float right = w - left;
+    float y = titleLabel.rect.bottom + g;
+    for (const Row& row : rows) {
+        Button& button = this->*row.button;
+        place(button, small, TopLeft, left, y);
+        place(this->*row.value, small, TopRight, right, y);
+        y = button.rect.bottom + g;
+    }
+    place(tooltipLabel, small, TopCenter, w / 2.0f, y + 3.0f * g);
+    place(backButton, small, BottomLeft, g, h - g);
+    // No onCursorMove here: a row chosen with the keyboard stays selected through the
+    // re-layout that follows its change, wherever the cursor rests.
+}
+
+void OptionsMenuView::update(double dt) {
+    if (selectedIndex >= 0 && selectedIndex < rowCount) {
+        tooltipLabel.visible = true;
+        tooltipLabel.setText(rows[selectedIndex].tooltip);
+    } else {
+        tooltipLabel.visible = false;
+    }
+    View::update(dt);
+}
+
+void OptionsMenuView::increaseVolume() {
+    app->settings->soundVolume = stepped(app->settings->soundVolume, 5, 0, 100);
+    app->currentView->layout();
+}
+
+void OptionsMenuView::decreaseVolume() {
+    app->settings->soundVolume = stepped(app->settings->soundVolume, -5, 0, 100);
+    app->currentView->layout();
+}
+
+void OptionsMenuView::nextDragButton() {
+    app->settings->cameraDragButton = stepped(app->settings->cameraDragButton, 1, 0, 3);
+    app->currentView->layout();
+}
+
+void OptionsMenuView::previousDragButton() {
+    app->settings->cameraDragButton = stepped(app->settings->cameraDragButton, -1, 0, 3);
+    app->currentView->layout();
+}
+
+void OptionsMenuView::increaseThreshold() {
+    app->settings->dragThreshold = stepped(app->settings->dragThreshold, 5, 5, 50);
+    app->currentView->layout();
+}
+
+void OptionsMenuView::decreaseThreshold() {
+    app->settings->dragThreshold = stepped(app->settings->dragThreshold, -5, 5, 50);
+    app->currentView->layout();
+}
+
+void OptionsMenuView::increaseSensitivity() {
+    app->settings->dragSensitivity = stepped(app->settings->dragSensitivity, 1, 1, 10);
+    app->currentView->layout();
+}
+
+void OptionsMenuView::decreaseSensitivity() {
+    app->settings->dragSensitivity = stepped(app->settings->dragSensitivity, -1, 1, 10);
+    app->currentView->layout();
+}
+
 } // namespace Gui

@@ -1,10 +1,206 @@
 #include "platform/AudioEngine.h"
 
-struct AudioEngine::State {};
-bool AudioClip::load(const std::string&) { return false; }
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Each open device gets a new number, so a clip can tell whether its buffer belongs to the
+// engine session that plays it.
+unsigned nextSession = 1;
+
+bool decodeAll(OggVorbis_File& file, std::vector<short>& samples, int& channels, int& rate) {
+    const vorbis_info* info = ov_info(&file, -1);
+    if (info == nullptr || info->channels < 1 || info->channels > 2) {
+        return false;
+    }
+    channels = info->channels;
+    rate = static_cast<int>(info->rate);
+    const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
+    std::array<char, 16384> chunk{};
+    int link = 0;
+    for (;;) {
+        const long got = ov_read(&file, chunk.data(), static_cast<int>(chunk.size()), bigEndian, 2, 1, &link);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            return false;
+        }
+        const vorbis_info* linkInfo = ov_info(&file, link);
+        if (linkInfo == nullptr || linkInfo->channels != channels || linkInfo->rate != rate) {
+            return false;
+        }
+        const auto* pcm = reinterpret_cast<const short*>(chunk.data());
+        samples.insert(samples.end(), pcm, pcm + got / 2);
+    }
+}
+
+} // namespace
+
+bool AudioClip::load(const std::string& path) {
+    samples.clear();
+    channelCount = 0;
+    rate = 0;
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) {
+        return false;
+    }
+    const bool decoded = decodeAll(file, samples, channelCount, rate);
+    ov_clear(&file);
+    if (!decoded || samples.empty()) {
+        samples.clear();
+        channelCount = 0;
+        rate = 0;
+        return false;
+    }
+    return true;
+}
+
+struct AudioEngine::State {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    unsigned session = 0;
+    std::array<ALuint, voiceCount> voices{};
+    std::array<std::uint64_t, voiceCount> startedAt{}; // play count when each voice last started
+    std::uint64_t playCount = 0;
+    std::vector<ALuint> buffers; // every clip copy made in this session
+
+    void makeCurrent() const {
+        if (alcGetCurrentContext() != context) {
+            alcMakeContextCurrent(context);
+        }
+    }
+};
+
 AudioEngine::AudioEngine() = default;
-AudioEngine::~AudioEngine() = default;
-bool AudioEngine::init() { return false; }
-void AudioEngine::play(AudioClip&, float, float) {}
-void AudioEngine::deinit() {}
-bool AudioEngine::hasDevice() const { return false; }
+
+AudioEngine::~AudioEngine() {
+    deinit();
+}
+
+bool AudioEngine::init() {
+    if (state) {
+        return true;
+    }
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr) {
+        return false;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
+        if (context != nullptr) {
+            alcDestroyContext(context);
+        }
+        alcCloseDevice(device);
+        return false;
+    }
+    auto created = std::make_unique<State>();
+    created->device = device;
+    created->context = context;
+    created->session = nextSession++;
+    alGetError();
+    alGenSources(voiceCount, created->voices.data());
+    if (alGetError() != AL_NO_ERROR) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        return false;
+    }
+    for (const ALuint voice : created->voices) {
+        // Pan places the voice on a unit circle around the listener, so distance never
+        // changes its loudness.
+        alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
+    }
+    state = std::move(created);
+    return true;
+}
+
+unsigned AudioEngine::bufferFor(AudioClip& clip) {
+    if (clip.session == state->session) {
+        return clip.buffer;
+    }
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        return 0;
+    }
+    const ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    alBufferData(buffer, format, clip.samples.data(),
+                 static_cast<ALsizei>(clip.samples.size() * sizeof(short)), clip.rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    state->buffers.push_back(buffer);
+    clip.buffer = buffer;
+    clip.session = state->session;
+    return buffer;
+}
+
+// A voice that is not playing if there is one, else the one that started longest ago.
+int AudioEngine::freeVoice() {
+    int oldest = 0;
+    for (int i = 0; i < voiceCount; ++i) {
+        ALint playing = AL_STOPPED;
+        alGetSourcei(state->voices[i], AL_SOURCE_STATE, &playing);
+        if (playing != AL_PLAYING) {
+            return i;
+        }
+        if (state->startedAt[i] < state->startedAt[oldest]) {
+            oldest = i;
+        }
+    }
+    return oldest;
+}
+
+void AudioEngine::play(AudioClip& clip, float volume, float pan) {
+    if (!state || clip.empty() || !(volume > 0.0f)) {
+        return;
+    }
+    state->makeCurrent();
+    const ALuint buffer = bufferFor(clip);
+    if (buffer == 0) {
+        return;
+    }
+    const int index = freeVoice();
+    const ALuint voice = state->voices[index];
+    const float x = std::clamp(pan, -1.0f, 1.0f);
+    alSourceStop(voice);
+    alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(voice, AL_GAIN, volume);
+    alSource3f(voice, AL_POSITION, x, 0.0f, -std::sqrt(1.0f - x * x));
+    alSourcePlay(voice);
+    state->startedAt[index] = ++state->playCount;
+}
+
+void AudioEngine::deinit() {
+    if (!state) {
+        return;
+    }
+    state->makeCurrent();
+    for (const ALuint voice : state->voices) {
+        alSourceStop(voice);
+        alSourcei(voice, AL_BUFFER, 0);
+    }
+    alDeleteSources(voiceCount, state->voices.data());
+    if (!state->buffers.empty()) {
+        alDeleteBuffers(static_cast<ALsizei>(state->buffers.size()), state->buffers.data());
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(state->context);
+    alcCloseDevice(state->device);
+    state.reset();
+}
+
+bool AudioEngine::hasDevice() const {
+    return state != nullptr;
+}

@@ -21,7 +21,10 @@ private:
     std::vector<short> samples;
     int channelCount = 0;
     int rate = 0;
-    unsigned buffer = 0; // the engine's copy of the samples, made on first play
+    // The engine's copy of the samples, made on the first play in an engine session; the
+    // engine owns and deletes it, so it is only valid while session matches the engine's.
+    unsigned buffer = 0;
+    unsigned session = 0;
 };
 
 // Plays clips fire-and-forget on the audio device; the device mixes on its own thread.
@@ -38,12 +41,18 @@ public:
     // Starts the clip at the given gain (linear) and pan (-1 left .. 1 right). Overlapping
     // sounds share a pool of voices; a finished voice is reused first.
     void play(AudioClip& clip, float volume, float pan = 0.0f);
-    // Stops every voice and closes the device. Safe to call more than once.
+    // Stops every voice, deletes the clips' copies and closes the device. Safe to call more
+    // than once.
     void deinit();
 
     bool hasDevice() const;
 
+    static constexpr int voiceCount = 16;
+
 private:
     struct State;
     std::unique_ptr<State> state;
+
+    unsigned bufferFor(AudioClip& clip);
+    int freeVoice();
 };

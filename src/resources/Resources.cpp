@@ -1,13 +1,92 @@
 #include "resources/Resources.h"
 
-Resources::Resources(Settings* settings) : settings(settings) {}
-Resources::~Resources() { engine.deinit(); }
-int Resources::getSound(const std::string&) { return 0; }
-void Resources::playSound(int) {}
-Texture* Resources::getTexture(const std::string& name) {
-    textures.push_back(std::make_unique<Texture>());
-    textures.back()->path = name;
-    return textures.back().get();
+#include "app/Settings.h"
+#include "platform/Gl.h"
+#include "resources/TgaImage.h"
+
+#include <fstream>
+
+Resources::Resources(Settings* settings) : settings(settings) {
+    // Without an audio device the game simply runs silently.
+    engine.init();
 }
-void Resources::uploadPendingTextures() { glReady = true; }
-void Resources::uploadTexture(Texture*) {}
+
+// The engine goes first: it frees its copies of the clips while its device is still open;
+// the clips themselves go afterwards with the lists.
+Resources::~Resources() {
+    engine.deinit();
+}
+
+int Resources::getSound(const std::string& name) {
+    for (std::size_t i = 0; i < soundNames.size(); ++i) {
+        if (soundNames[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    auto clip = std::make_unique<AudioClip>();
+    clip->load(settings->resourcesFolder + name + ".ogg");
+    soundNames.push_back(name);
+    sounds.push_back(std::move(clip));
+    return static_cast<int>(sounds.size()) - 1;
+}
+
+void Resources::playSound(int index) {
+    if (index < 0 || index >= static_cast<int>(sounds.size())) {
+        return;
+    }
+    const float gain = static_cast<float>(settings->soundVolume) / 100.0f;
+    if (gain > 0.0f) {
+        engine.play(*sounds[index], gain, 0.0f);
+    }
+}
+
+Texture* Resources::getTexture(const std::string& name) {
+    const std::string full = settings->resourcesFolder + name;
+    for (const auto& texture : textures) {
+        if (texture->path == full) {
+            return texture.get();
+        }
+    }
+    auto texture = std::make_unique<Texture>();
+    texture->path = full;
+    textures.push_back(std::move(texture));
+    Texture* created = textures.back().get();
+    if (glReady) {
+        uploadTexture(created);
+    }
+    return created;
+}
+
+void Resources::uploadPendingTextures() {
+    if (glReady) {
+        return;
+    }
+    glReady = true;
+    for (const auto& texture : textures) {
+        uploadTexture(texture.get());
+    }
+}
+
+void Resources::uploadTexture(Texture* texture) {
+    std::ifstream file(texture->path, std::ios::binary);
+    if (!file.is_open()) {
+        return;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const TgaImage image = decodeTga(file, maxSize);
+    file.close();
+    if (image.sizeRead) {
+        texture->width = image.width;
+        texture->height = image.height;
+    }
+    if (!image.ok()) {
+        return;
+    }
+    glGenTextures(1, &texture->textureId);
+    glBindTexture(GL_TEXTURE_2D, texture->textureId);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+}

@@ -31,6 +31,8 @@ struct Camera {
     void zoomBy(float amount);
     // Column-major look-at matrix, as glMultMatrixf takes it.
     std::array<float, 16> viewMatrix() const;
+    // Clamps `distance` into the range and puts the eye at that distance (same direction).
+    void rescaleEye();
 
     // Frustum half extents at the near plane for a framebuffer of the given size.
     static constexpr float nearPlane = 0.1f;
@@ -40,5 +42,4 @@ struct Camera {
 
 private:
     void rebuild();
-    void rescaleEye();
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <istream>
+#include <vector>
+
+// An uncompressed TGA image decoded to RGBA bytes, rows in file order (the first row of the
+// file is row 0 of the texture, whatever the origin bits of the header say).
+struct TgaImage {
+    bool sizeRead = false; // width and height come from an accepted header
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba; // width * height * 4 bytes; empty when the image is rejected
+
+    bool ok() const { return !rgba.empty(); }
+};
+
+// Decodes an uncompressed true-colour (type 2) or black-and-white (type 3) image of 24 or
+// 32 bits per pixel from the start of in. Colour-mapped and compressed images, a width or
+// height of 0 or above maxSize, and other pixel sizes are rejected (empty rgba). An image ID
+// field is skipped; pixels missing at the end of a short file are zero.
+TgaImage decodeTga(std::istream& in, int maxSize);
