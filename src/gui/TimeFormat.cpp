@@ -10,7 +10,7 @@ namespace {
 std::string tenthsText(double seconds) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%f", seconds);
-    std::string text = buffer;
+    const std::string text = buffer;
     const std::size_t point = text.find('.');
     if (point == std::string::npos) {
         return text.substr(0, 1);
@@ -18,15 +18,25 @@ std::string tenthsText(double seconds) {
     return text.substr(0, point + 2);
 }
 
-// Whole minutes as decimal text. Beyond the 64-bit range (times no game reaches, but a
-// stored record may hold) the text comes from the double itself.
-std::string minutesText(double minutes) {
-    if (minutes < 9.0e18) {
-        return std::to_string(static_cast<std::int64_t>(minutes));
+// Whole minutes of a non-negative finite time. No game lasts that long, but a record read
+// from data.bin can hold any double: up to 2^63 minutes they are exact (doubles that large
+// are whole numbers, so the 128-bit conversion loses nothing), beyond that they come from the
+// double itself.
+struct Minutes {
+    bool any;
+    bool belowTen;
+    std::string text;
+};
+
+Minutes wholeMinutes(double seconds) {
+    constexpr double exactLimit = 60.0 * 9223372036854775808.0; // 60 * 2^63
+    if (seconds < exactLimit) {
+        const auto minutes = static_cast<std::uint64_t>(static_cast<unsigned __int128>(seconds) / 60);
+        return {minutes > 0, minutes < 10, std::to_string(minutes)};
     }
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.0f", minutes);
-    return buffer;
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::floor(seconds / 60.0));
+    return {true, false, buffer};
 }
 
 } // namespace
@@ -35,17 +45,16 @@ std::string formatTime(double seconds) {
     if (!(seconds >= 0.0) || std::isinf(seconds)) {
         return "N/A";
     }
-    // fmod is exact, so these are the whole minutes and the seconds within the minute even
-    // where seconds / 60 would round up to the next minute.
+    // The seconds within the minute, exact (seconds - minutes * 60 can round badly).
     const double s = std::fmod(seconds, 60.0);
-    const double minutes = std::round((seconds - s) / 60.0);
     std::string text = tenthsText(s);
     if (s < 10.0) {
         text = "0" + text;
     }
-    if (minutes > 0.0) {
-        text = minutesText(minutes) + ":" + text;
-        if (minutes < 10.0) {
+    const Minutes minutes = wholeMinutes(seconds);
+    if (minutes.any) {
+        text = minutes.text + ":" + text;
+        if (minutes.belowTen) {
             text = "0" + text;
         }
     }

@@ -1,0 +1,322 @@
+#include "scene/GameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+class InputRouting : public GameFixture {
+protected:
+    // Cursor over the middle of the board, with the ray and the hover of that position.
+    void aimAtCentre() {
+        moveCursor(320, 320);
+        frame();
+    }
+    void firstReveal() {
+        aimAtCentre();
+        click(GLFW_MOUSE_BUTTON_LEFT);
+        ASSERT_EQ(app->gameState, Running);
+        frame();
+    }
+};
+
+// ---- Keys and held flags ----------------------------------------------------------------
+
+struct HeldFlagCase {
+    KeyAction action;
+    bool Board::*flag;
+    const char* name;
+};
+
+constexpr HeldFlagCase heldFlagCases[] = {
+    {Contract, &Board::heldContract, "Contract"},       {Expand, &Board::heldExpand, "Expand"},
+    {ViewBack, &Board::heldViewBack, "ViewBack"},       {ViewTop, &Board::heldViewTop, "ViewTop"},
+    {ViewFront, &Board::heldViewFront, "ViewFront"},    {ViewLeft, &Board::heldViewLeft, "ViewLeft"},
+    {ViewHome, &Board::heldViewHome, "ViewHome"},       {ViewRight, &Board::heldViewRight, "ViewRight"},
+    {ViewBottom, &Board::heldViewBottom, "ViewBottom"}, {PitchPlus, &Board::heldPitchPlus, "PitchPlus"},
+    {PitchMinus, &Board::heldPitchMinus, "PitchMinus"}, {RollMinus, &Board::heldRollMinus, "RollMinus"},
+    {RollPlus, &Board::heldRollPlus, "RollPlus"},       {YawMinus, &Board::heldYawMinus, "YawMinus"},
+    {YawPlus, &Board::heldYawPlus, "YawPlus"},          {ZoomIn, &Board::heldZoomIn, "ZoomIn"},
+    {ZoomOut, &Board::heldZoomOut, "ZoomOut"},
+};
+
+// Every held flag of the board, to check that one key touched only its own.
+int heldFlagsSet(const Board& board) {
+    int count = 0;
+    for (const HeldFlagCase& c : heldFlagCases) {
+        count += board.*c.flag ? 1 : 0;
+    }
+    return count;
+}
+
+class HeldFlags : public InputRouting, public ::testing::WithParamInterface<HeldFlagCase> {};
+
+TEST_P(HeldFlags, PressAndRepeatSetTheFlagAndReleaseClearsIt) {
+    const HeldFlagCase& c = GetParam();
+    const int key = settings.keyBindings[c.action];
+    Callbacks::key(app->window, key, 0, GLFW_PRESS, 0);
+    EXPECT_TRUE(board().*c.flag);
+    EXPECT_EQ(heldFlagsSet(board()), 1);
+    Callbacks::key(app->window, key, 0, GLFW_RELEASE, 0);
+    EXPECT_FALSE(board().*c.flag);
+    Callbacks::key(app->window, key, 0, GLFW_REPEAT, 0);
+    EXPECT_TRUE(board().*c.flag);
+    Callbacks::key(app->window, key, 0, GLFW_RELEASE, 0);
+    EXPECT_EQ(heldFlagsSet(board()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, HeldFlags, ::testing::ValuesIn(heldFlagCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputRouting, NewGameAndToggleSaturatedKeysHoldNothing) {
+    for (const KeyAction action : {NewGame, ToggleSaturated}) {
+        press(settings.keyBindings[action]);
+        EXPECT_EQ(heldFlagsSet(board()), 0) << action;
+        release(settings.keyBindings[action]);
+    }
+}
+
+struct SharedKeyCase {
+    KeyAction rebound; // given the key of `owner`
+    KeyAction owner;
+    bool Board::*reacts; // the flag of whichever comes first in the table
+    bool Board::*stays;
+};
+
+TEST_F(InputRouting, TwoBindingsOnOneKeyOnlyTheFirstReacts) {
+    const SharedKeyCase cases[] = {
+        // PitchPlus comes before YawPlus: D now pitches.
+        {PitchPlus, YawPlus, &Board::heldPitchPlus, &Board::heldYawPlus},
+        // Contract comes before PitchMinus: W now contracts.
+        {Contract, PitchMinus, &Board::heldContract, &Board::heldPitchMinus},
+    };
+    for (const SharedKeyCase& c : cases) {
+        Settings& s = *app->settings;
+        s.resetToDefaults();
+        s.keyBindings[c.rebound] = s.keyBindings[c.owner];
+        press(s.keyBindings[c.owner]);
+        EXPECT_TRUE(board().*c.reacts);
+        EXPECT_FALSE(board().*c.stays);
+        release(s.keyBindings[c.owner]);
+        EXPECT_FALSE(board().*c.reacts);
+    }
+}
+
+// A screen that takes every key for itself, as the menus do with releases.
+class SwallowingView : public Gui::View {
+public:
+    using View::View;
+    void back() override {}
+    bool onKey(int, int, int, int) override { return true; }
+};
+
+TEST_F(InputRouting, AKeyReleasedOnAScreenThatConsumesItStillStopsTheCamera) {
+    SwallowingView menu(*app);
+    press(GLFW_KEY_W);
+    frames(3, 0.05);
+    ASSERT_TRUE(board().heldPitchMinus);
+    app->currentView = &menu;
+    release(GLFW_KEY_W);
+    EXPECT_FALSE(board().heldPitchMinus);
+    const float pitch = camera().pitch;
+    frames(3, 0.05);
+    EXPECT_FLOAT_EQ(camera().pitch, pitch);
+
+    press(GLFW_KEY_W);
+    EXPECT_FALSE(board().heldPitchMinus) << "a consumed press holds nothing";
+    app->currentView = &app->playView;
+}
+
+// ---- Mouse buttons: clicks and drags ----------------------------------------------------
+
+struct MoveCase {
+    const char* name;
+    int dx;
+    int dy;
+    bool drags;
+};
+
+class ClickOrDrag : public InputRouting, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ClickOrDrag, ThePressMovingMoreThanTheThresholdOnOneAxisDrags) {
+    const MoveCase& c = GetParam();
+    aimAtCentre();
+    pressButton(GLFW_MOUSE_BUTTON_LEFT);
+    moveCursor(320 + c.dx, 320 + c.dy);
+    frame();
+    EXPECT_EQ(board().dragging, c.drags);
+    releaseButton(GLFW_MOUSE_BUTTON_LEFT);
+    if (c.drags) {
+        EXPECT_EQ(revealedCount(), 0) << "a drag reveals nothing";
+        EXPECT_EQ(app->gameState, Ready);
+    } else {
+        EXPECT_GT(revealedCount(), 0) << "a small move is still a click";
+        EXPECT_EQ(app->gameState, Running);
+    }
+    EXPECT_FALSE(board().dragging);
+    EXPECT_EQ(board().pressedButton, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultThreshold, ClickOrDrag,
+                         ::testing::Values(MoveCase{"Still", 0, 0, false}, MoveCase{"Right25", 25, 0, false},
+                                           MoveCase{"Up25", 0, -25, false},
+                                           MoveCase{"Diagonal25", -25, 25, false},
+                                           MoveCase{"Right26", 26, 0, true}, MoveCase{"Down26", 0, 26, true},
+                                           MoveCase{"Left26Up10", -26, -10, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputRouting, RightButtonDragSettingLeavesTheLeftButtonForClicksOnly) {
+    app->settings->cameraDragButton = 1;
+    aimAtCentre();
+    pressButton(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(board().pressedButton, -1);
+    moveCursor(330, 300);
+    moveCursor(320, 320); // back over the centre after a long way
+    frame();
+    EXPECT_FALSE(board().dragging);
+    releaseButton(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(app->gameState, Running) << "the left release reveals even after the mouse moved";
+
+    frame();
+    ASSERT_GE(hoverAnyUnrevealed(), 0);
+    const ScreenPoint at{app->cursorX, app->cursorY};
+    pressButton(GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(board().pressedButton, 1);
+    moveCursor(at.x + 100, at.y);
+    EXPECT_TRUE(board().dragging);
+    releaseButton(GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(markedCount(), 0) << "the right drag marks nothing";
+}
+
+TEST_F(InputRouting, NoneDragSettingMakesEveryReleaseAClick) {
+    app->settings->cameraDragButton = 3;
+    firstReveal();
+    const int index = hoverAnyUnrevealed();
+    ASSERT_GE(index, 0);
+    const float yaw = camera().yaw;
+    pressButton(GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(board().pressedButton, -1);
+    moveCursor(app->cursorX + 60, app->cursorY + 60);
+    moveCursor(app->cursorX - 60, app->cursorY - 60);
+    frame();
+    EXPECT_FALSE(board().dragging);
+    EXPECT_FLOAT_EQ(camera().yaw, yaw);
+    releaseButton(GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_TRUE(board().boxes[index].marked);
+}
+
+TEST_F(InputRouting, ARightReleaseDuringALeftDragNeitherMarksNorEndsTheDrag) {
+    firstReveal();
+    ASSERT_GE(hoverAnyUnrevealed(), 0);
+    pressButton(GLFW_MOUSE_BUTTON_LEFT);
+    moveCursor(app->cursorX + 40, app->cursorY);
+    ASSERT_TRUE(board().dragging);
+    click(GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(markedCount(), 0);
+    EXPECT_TRUE(board().dragging);
+    EXPECT_EQ(board().pressedButton, 0);
+    releaseButton(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_FALSE(board().dragging);
+}
+
+TEST_F(InputRouting, OtherButtonsDoNothing) {
+    aimAtCentre();
+    click(GLFW_MOUSE_BUTTON_MIDDLE);
+    EXPECT_EQ(board().pressedButton, -1);
+    EXPECT_EQ(app->gameState, Ready);
+}
+
+// ---- The wheel --------------------------------------------------------------------------
+
+TEST_F(InputRouting, AWheelNotchMovesATenthOfTheMaximumDistanceAndStaysInRange) {
+    const float max = camera().maxDistance;
+    EXPECT_NEAR(max, 2.0f * std::sqrt(3.0f) * 4.0f, 1e-4f); // about 13.86
+    const float start = camera().distance;
+    scroll(1.0);
+    EXPECT_NEAR(camera().distance, start - 0.1f * max, 1e-4f);
+    EXPECT_NEAR(length(camera().eye), camera().distance, 1e-4f);
+    scroll(-1.0);
+    EXPECT_NEAR(camera().distance, start, 1e-4f);
+    for (int i = 0; i < 20; ++i) {
+        scroll(1.0);
+        ASSERT_GE(camera().distance, camera().minDistance);
+    }
+    EXPECT_FLOAT_EQ(camera().distance, camera().minDistance);
+    for (int i = 0; i < 20; ++i) {
+        scroll(-1.0);
+        ASSERT_LE(camera().distance, camera().maxDistance);
+    }
+    EXPECT_FLOAT_EQ(camera().distance, camera().maxDistance);
+}
+
+// ---- What the cursor picks --------------------------------------------------------------
+
+TEST_F(InputRouting, OverTheBackgroundNothingIsHoveredAndAClickDoesNothing) {
+    aimAtCentre();
+    ASSERT_GE(board().hoveredIndex, 0);
+    moveCursor(4, 4);
+    frame();
+    EXPECT_EQ(board().hoveredIndex, -1);
+    for (const Box& box : board().boxes) {
+        ASSERT_FALSE(box.hovered);
+    }
+    click(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(app->gameState, Ready);
+    EXPECT_EQ(revealedCount(), 0);
+}
+
+TEST_F(InputRouting, AResizeWithoutCursorMovementKeepsTheOldRay) {
+    aimAtCentre();
+    const Vec3 origin = board().rayOrigin;
+    const Vec3 direction = board().rayDirection;
+    Callbacks::framebufferSize(app->window, 400, 640);
+    frame();
+    EXPECT_EQ(board().rayOrigin, origin);
+    EXPECT_EQ(board().rayDirection, direction);
+    moveCursor(320, 320);
+    frame();
+    EXPECT_NE(board().rayDirection, direction) << "the next move picks with the new frustum";
+}
+
+TEST_F(InputRouting, TheWheelKeepsTheOldHighlightUntilTheCursorMoves) {
+    const ScreenPoint corner = screenOf(board().boxes.back().cubeCorners[6]);
+    // Just inside the nearest corner box, where zooming in moves the board under the cursor.
+    moveCursor(corner.x, corner.y + 4);
+    frame();
+    const int hovered = board().hoveredIndex;
+    const Vec3 origin = board().rayOrigin;
+    const Vec3 direction = board().rayDirection;
+    scroll(3.0);
+    frame();
+    EXPECT_FALSE(board().rayDirty);
+    EXPECT_EQ(board().rayDirection, direction);
+    EXPECT_EQ(board().hoveredIndex, hovered);
+    moveCursor(app->cursorX, app->cursorY);
+    frame();
+    EXPECT_NE(board().rayOrigin, origin) << "moving the cursor picks again from the new eye";
+}
+
+TEST_F(InputRouting, NoHighlightDuringADragAndItReturnsOnRelease) {
+    aimAtCentre();
+    ASSERT_GE(board().hoveredIndex, 0);
+    pressButton(GLFW_MOUSE_BUTTON_LEFT);
+    moveCursor(360, 320);
+    frame();
+    EXPECT_EQ(board().hoveredIndex, -1);
+    for (int i = 0; i < 3; ++i) {
+        moveCursor(360 + 10 * i, 320);
+        frame();
+        EXPECT_EQ(board().hoveredIndex, -1);
+    }
+    for (const Box& box : board().boxes) {
+        ASSERT_FALSE(box.hovered);
+    }
+    releaseButton(GLFW_MOUSE_BUTTON_LEFT);
+    frame();
+    ASSERT_GE(board().hoveredIndex, 0) << "the release re-highlights the box under the cursor";
+    EXPECT_TRUE(board().boxes[board().hoveredIndex].hovered);
+}
+
+} // namespace

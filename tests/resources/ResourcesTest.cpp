@@ -1,0 +1,204 @@
+#include "resources/Resources.h"
+#include "app/Settings.h"
+#include "platform/Gl.h"
+#include "resources/TgaTestFiles.h"
+#include "support/GlWindow.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+void writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::size_t openFileCount() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+std::vector<unsigned char> readBack(const Texture& texture) {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(texture.width) * texture.height * 4);
+    glBindTexture(GL_TEXTURE_2D, texture.textureId);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// Resources over a temporary media folder. A silent audio device keeps the texture tests free
+// of sound-card noise.
+class ResourcesTest : public testing::Test {
+protected:
+    ResourcesTest() {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        settings.resourcesFolder = folder.withSlash();
+    }
+
+    TempFolder folder;
+    Settings settings;
+};
+
+TEST_F(ResourcesTest, UploadsA32BitImageWithRowsInFileOrder) {
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    writeFile(folder.path() / "image.tga", positionImage(256, 256).bytes());
+    Resources resources(&settings);
+    resources.uploadPendingTextures();
+    Texture* texture = resources.getTexture("image.tga");
+    ASSERT_NE(texture->textureId, 0u);
+    EXPECT_EQ(texture->width, 256);
+    EXPECT_EQ(texture->height, 256);
+    EXPECT_EQ(readBack(*texture), expectedRgba(256, 256));
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+}
+
+TEST_F(ResourcesTest, TextureRequestedBeforeAndAfterTheContextIsOneUpload) {
+    writeFile(folder.path() / "textures.tga", positionImage(32, 16).bytes());
+    Resources resources(&settings);
+    Texture* early = resources.getTexture("textures.tga");
+    EXPECT_EQ(early->path, folder.withSlash() + "textures.tga");
+    EXPECT_EQ(early->textureId, 0u);
+    EXPECT_EQ(early->width, 16);
+
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    resources.uploadPendingTextures();
+    const unsigned name = early->textureId;
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(early->width, 32);
+    EXPECT_EQ(early->height, 16);
+
+    Texture* late = resources.getTexture("textures.tga");
+    resources.uploadPendingTextures();
+    EXPECT_EQ(late, early);
+    EXPECT_EQ(late->textureId, name);
+    EXPECT_EQ(resources.textures.size(), 1u);
+    // No second texture name was ever made: the next one GL hands out is the one after ours.
+    GLuint next = 0;
+    glGenTextures(1, &next);
+    EXPECT_EQ(next, name + 1);
+    glDeleteTextures(1, &next);
+}
+
+TEST_F(ResourcesTest, TextureRequestedAfterTheContextUploadsAtOnce) {
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    writeFile(folder.path() / "a.tga", positionImage(4, 4).bytes());
+    Resources resources(&settings);
+    resources.uploadPendingTextures();
+    const Texture* texture = resources.getTexture("a.tga");
+    EXPECT_NE(texture->textureId, 0u);
+    EXPECT_NE(resources.getTexture("b.tga"), texture); // names are compared exactly
+}
+
+struct BadImage {
+    const char* name;
+    int imageType;
+    int colourMapType;
+    int width;
+    int height;
+    int bitsPerPixel;
+    int expectedWidth; // the texture's size afterwards
+    int expectedHeight;
+};
+
+class ResourcesRejects : public ResourcesTest, public testing::WithParamInterface<BadImage> {};
+
+TEST_P(ResourcesRejects, ImageWithNameZeroAndClosesTheFile) {
+    const BadImage& c = GetParam();
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    TgaFile file = positionImage(4, 4);
+    file.imageType = c.imageType;
+    file.colourMapType = c.colourMapType;
+    file.width = c.width < 0 ? maxSize + 1 : c.width;
+    file.height = c.height;
+    file.bitsPerPixel = c.bitsPerPixel;
+    writeFile(folder.path() / "bad.tga", file.bytes());
+
+    Resources resources(&settings);
+    resources.uploadPendingTextures();
+    const std::size_t filesBefore = openFileCount();
+    const Texture* texture = resources.getTexture("bad.tga");
+    EXPECT_EQ(openFileCount(), filesBefore);
+    EXPECT_EQ(texture->textureId, 0u);
+    EXPECT_EQ(texture->width, c.expectedWidth);
+    EXPECT_EQ(texture->height, c.expectedHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, ResourcesRejects,
+                         testing::Values(BadImage{"RunLengthEncoded", 10, 0, 4, 4, 32, 16, 16},
+                                         BadImage{"ColourMapped", 1, 1, 4, 4, 32, 16, 16},
+                                         BadImage{"ZeroWidth", 2, 0, 0, 4, 32, 16, 16},
+                                         BadImage{"AboveTheLargestTexture", 2, 0, -1, 4, 32, 16, 16},
+                                         BadImage{"SixteenBitPixels", 2, 0, 8, 2, 16, 8, 2}),
+                         [](const testing::TestParamInfo<BadImage>& info) { return info.param.name; });
+
+TEST_F(ResourcesTest, MissingImageLeavesAnUntexturedDefault) {
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    Resources resources(&settings);
+    resources.uploadPendingTextures();
+    const Texture* texture = resources.getTexture("nothing.tga");
+    EXPECT_EQ(texture->textureId, 0u);
+    EXPECT_EQ(texture->width, 16);
+    EXPECT_EQ(texture->height, 16);
+}
+
+TEST_F(ResourcesTest, ShortAnd24BitImagesUploadAsRgba) {
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    TgaFile shortFile = positionImage(2, 2);
+    shortFile.pixels.resize(8); // only the first row arrived
+    writeFile(folder.path() / "short.tga", shortFile.bytes());
+    TgaFile rgb;
+    rgb.width = 1;
+    rgb.height = 1;
+    rgb.bitsPerPixel = 24;
+    rgb.pixels = {1, 2, 3};
+    writeFile(folder.path() / "rgb.tga", rgb.bytes());
+
+    Resources resources(&settings);
+    resources.uploadPendingTextures();
+    std::vector<unsigned char> expected = expectedRgba(2, 2);
+    std::fill(expected.begin() + 8, expected.end(), 0);
+    EXPECT_EQ(readBack(*resources.getTexture("short.tga")), expected);
+    EXPECT_EQ(readBack(*resources.getTexture("rgb.tga")), (std::vector<unsigned char>{3, 2, 1, 255}));
+}
+
+TEST_F(ResourcesTest, SoundRequestedTwiceIsOneIndexLoadedOnce) {
+    settings.resourcesFolder = QUORVEL_RESOURCES_DIR;
+    Resources resources(&settings);
+    const int mark = resources.getSound("mark");
+    const int click = resources.getSound("click");
+    EXPECT_EQ(resources.getSound("mark"), mark);
+    EXPECT_NE(click, mark);
+    EXPECT_EQ(resources.soundNames, (std::vector<std::string>{"mark", "click"}));
+    ASSERT_EQ(resources.sounds.size(), 2u);
+    EXPECT_FALSE(resources.sounds[mark]->empty());
+}
+
+TEST_F(ResourcesTest, MissingSoundIsAValidSilentIndex) {
+    Resources resources(&settings);
+    const int index = resources.getSound("nothing");
+    EXPECT_EQ(index, 0);
+    ASSERT_EQ(resources.sounds.size(), 1u);
+    EXPECT_TRUE(resources.sounds[0]->empty());
+    resources.playSound(index);
+    resources.playSound(7); // an index never handed out is ignored
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/Application.h"
+#include "platform/Gl.h"
+#include "scene/CameraControls.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The whole game in a real 640 x 640 window (under Xvfb), with the in-game screen current so
+// that every event the screen passes on reaches the board and the camera. Events are fed to
+// the window callbacks exactly as GLFW would deliver them; frames are drawn and advanced with
+// chosen frame times.
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.dataFolder = folder.withSlash();
+        settings.resourcesFolder = QUORVEL_RESOURCES_DIR;
+        configure(settings);
+        app = std::make_unique<Application>(settings);
+        ASSERT_EQ(app->start(), -1);
+        app->currentView = &app->playView;
+        // The speeds live for the whole process; every case starts with the camera at rest.
+        controlSpeeds = ControlSpeeds{};
+        // A known bomb layout for every first reveal.
+        app->board.randomSource = [] { return RandomSource::withSeed(20240611); };
+    }
+
+    void TearDown() override {
+        if (app != nullptr) {
+            app->teardown();
+            app.reset();
+        }
+    }
+
+    // Chance to change the options before the Application is built from them.
+    virtual void configure(Settings&) {}
+
+    Board& board() { return app->board; }
+    Camera& camera() { return app->camera; }
+
+    void press(int key) { Callbacks::key(app->window, key, 0, GLFW_PRESS, 0); }
+    void release(int key) { Callbacks::key(app->window, key, 0, GLFW_RELEASE, 0); }
+    void pressButton(int button) { Callbacks::mouseButton(app->window, button, GLFW_PRESS, 0); }
+    void releaseButton(int button) { Callbacks::mouseButton(app->window, button, GLFW_RELEASE, 0); }
+    void moveCursor(double x, double y) { Callbacks::cursorPosition(app->window, x, y); }
+    void scroll(double dy) { Callbacks::scroll(app->window, 0.0, dy); }
+
+    // One frame as the main loop runs it, minus the swap and the event polling.
+    void frame(double dt = 0.0) {
+        app->drawFrame();
+        app->advance(dt);
+    }
+    void frames(int count, double dt) {
+        for (int i = 0; i < count; ++i) {
+            frame(dt);
+        }
+    }
+
+    struct ScreenPoint {
+        double x;
+        double y;
+    };
+    // Where a world point appears in the window, in pixels from the top-left, as the board is
+    // drawn now.
+    ScreenPoint screenOf(Vec3 p) {
+        app->board.render();
+        GLdouble modelView[16];
+        GLdouble projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLdouble x = 0;
+        GLdouble y = 0;
+        GLdouble z = 0;
+        gluProject(p.x, p.y, p.z, modelView, projection, viewport, &x, &y, &z);
+        return {x, viewport[3] - y};
+    }
+
+    // Puts the cursor over the box and lets a frame pick it. Returns whether the box came
+    // out as the hovered one (a nearer box may hide it).
+    bool hover(int index) {
+        const ScreenPoint at = screenOf(app->board.boxes[index].center);
+        moveCursor(at.x, at.y);
+        frame();
+        return app->board.hoveredIndex == index;
+    }
+
+    // Hovers some unrevealed box, nearest to the viewer first. Returns its index or -1.
+    int hoverAnyUnrevealed() {
+        for (int i = static_cast<int>(app->board.boxes.size()) - 1; i >= 0; --i) {
+            if (!app->board.boxes[i].revealed && hover(i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    void click(int button) {
+        pressButton(button);
+        releaseButton(button);
+    }
+
+    int markedCount() const {
+        int count = 0;
+        for (const Box& box : app->board.boxes) {
+            count += box.marked ? 1 : 0;
+        }
+        return count;
+    }
+
+    int revealedCount() const {
+        int count = 0;
+        for (const Box& box : app->board.boxes) {
+            count += box.revealed ? 1 : 0;
+        }
+        return count;
+    }
+
+    TempFolder folder;
+    Settings settings;
+    std::unique_ptr<Application> app;
+};
