@@ -290,6 +290,7 @@ TextMatch TextMatcher::match(const Image& image, const Gui::Label& label, const 
             }
         }
     }
+    result.mismatches = result.inkPixels - matched + stray;
     result.inkMatched = result.inkPixels > 0 ? static_cast<double>(matched) / result.inkPixels : 0.0;
     result.strayInk = blank > 0 ? static_cast<double>(stray) / blank : 0.0;
     return result;

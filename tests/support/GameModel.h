@@ -75,6 +75,8 @@ struct TextMatch {
     double inkMatched = 0.0;
     double strayInk = 1.0;
     int inkPixels = 0;
+    // Ink pixels not in the colour plus blank pixels in it: the smaller, the closer the text.
+    int mismatches = 0;
     bool shown() const { return inkPixels > 0 && inkMatched >= 0.9 && strayInk <= 0.1; }
 };
 

@@ -2,6 +2,8 @@
 
 #include "gui/TimeFormat.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -19,6 +21,8 @@ Player::Player(std::uint32_t seed, std::map<std::string, std::optional<std::stri
 bool Player::start() {
     std::filesystem::remove(game.framesFile());
     if (!game.start()) {
+        ADD_FAILURE() << "the game did not show its window; exit " << game.waitForExit(std::chrono::seconds(1)).value_or(-1)
+                      << ", output: " << game.process().output();
         return false;
     }
     // The counter appears with the first frame finished.
@@ -179,15 +183,20 @@ std::string Player::describe(const Image& image, const Gui::Label& label, const 
 }
 
 std::optional<double> Player::readClock(const Image& image, double limit) {
+    // The closest of all the candidate texts, if it really is shown: texts that differ in
+    // one digit share most of their ink, so the first candidate that passes is not enough.
     Gui::Label& label = model.app().playView.timeLabel;
     const std::string kept = label.text;
-    std::optional<double> found;
-    for (int tenths = 0; tenths <= static_cast<int>(limit * 10) && !found; ++tenths) {
+    std::optional<double> best;
+    int fewest = 0;
+    for (int tenths = 0; tenths <= static_cast<int>(limit * 10); ++tenths) {
         label.setText("Time:" + formatTime(tenths / 10.0));
-        if (shows(image, label, TextColour::label)) {
-            found = tenths / 10.0;
+        const TextMatch match = text.match(image, label, TextColour::label);
+        if (match.shown() && (!best || match.mismatches < fewest)) {
+            best = tenths / 10.0;
+            fewest = match.mismatches;
         }
     }
     label.setText(kept);
-    return found;
+    return best;
 }
