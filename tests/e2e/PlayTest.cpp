@@ -166,21 +166,22 @@ TEST(PlayThrough, RevealMarkDragWheelAndTheClockRunningBehindTheMenu) {
     EXPECT_TRUE(near(player.look("after-zoom").at(emptyX, emptyY), background));
 
     // Escape to the main menu; the clock keeps running behind it; Escape comes back.
+    // The clocks are read after the screenshots, so that the time reading takes does not count.
     const Image beforeMenu = player.look("before-menu");
-    const std::optional<double> leftAt = player.readClock(beforeMenu);
-    ASSERT_TRUE(leftAt.has_value());
     player.press("Escape");
     model.showView(model.mainMenu);
     const Image menu = player.look("menu");
-    EXPECT_TRUE(player.shows(menu, model.mainMenu.titleLabel, TextColour::label));
-    EXPECT_TRUE(near(menu.at(emptyX, emptyY), dimmedBackground));
     const auto away = std::chrono::milliseconds(1500);
     std::this_thread::sleep_for(away);
     player.press("Escape");
     model.showView(model.playView);
     const Image back = player.look("back");
+    EXPECT_TRUE(player.shows(menu, model.mainMenu.titleLabel, TextColour::label));
+    EXPECT_TRUE(near(menu.at(emptyX, emptyY), dimmedBackground));
     EXPECT_TRUE(near(back.at(emptyX, emptyY), background));
+    const std::optional<double> leftAt = player.readClock(beforeMenu);
     const std::optional<double> backAt = player.readClock(back);
+    ASSERT_TRUE(leftAt.has_value());
     ASSERT_TRUE(backAt.has_value());
     EXPECT_GE(*backAt - *leftAt, 1.4) << "the clock stopped behind the menu";
 }
