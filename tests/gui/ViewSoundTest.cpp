@@ -73,9 +73,10 @@ std::vector<float> playScenario(const std::string& name) {
     const std::filesystem::path config = folder.path() / "alsoft.conf";
     std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave.string() << "\n";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "ALSOFT_CONF='" + config.string() + "' " + scenarioVariable + "=1 '" + self +
-                                "' --gtest_filter='ViewSoundScenario." + name + "' > '" +
-                                (folder.path() / "log").string() + "' 2>&1";
+    // The wave backend must win over any driver chosen for the parent.
+    const std::string command = "env -u ALSOFT_DRIVERS ALSOFT_CONF='" + config.string() + "' " +
+                                scenarioVariable + "=1 '" + self + "' --gtest_filter='ViewSoundScenario." +
+                                name + "' > '" + (folder.path() / "log").string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return burstPeaks(wave);
 }
