@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -29,6 +31,10 @@ struct HeldFlagCase {
     bool Board::*flag;
     const char* name;
 };
+
+void PrintTo(const HeldFlagCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr HeldFlagCase heldFlagCases[] = {
     {Contract, &Board::heldContract, "Contract"},       {Expand, &Board::heldExpand, "Expand"},
@@ -137,6 +143,10 @@ struct MoveCase {
     int dy;
     bool drags;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClickOrDrag : public InputRouting, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -275,7 +285,8 @@ TEST_F(InputRouting, AResizeWithoutCursorMovementKeepsTheOldRay) {
     frame();
     EXPECT_EQ(board().rayOrigin, origin);
     EXPECT_EQ(board().rayDirection, direction);
-    moveCursor(320, 320);
+    // The same position, now right of the narrower viewport's centre (no window scaling).
+    Callbacks::cursorPosition(nullptr, 320, 320);
     frame();
     EXPECT_NE(board().rayDirection, direction) << "the next move picks with the new frustum";
 }

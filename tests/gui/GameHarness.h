@@ -45,9 +45,10 @@ public:
     }
     void scroll(double dy) { Callbacks::scroll(app->window, 0.0, dy); }
     void resize(int width, int height) { Callbacks::framebufferSize(app->window, width, height); }
-    // One frame as the main loop runs it, with a chosen frame time.
+    // One frame as the main loop runs it, with a chosen frame time and no event polling.
     void frame(double dt = 1.0 / 60.0) {
         app->drawFrame();
+        glfwSwapBuffers(app->window);
         app->advance(dt);
     }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -220,6 +222,10 @@ struct TintCase {
     Rgb hovered;
 };
 
+void PrintTo(const TintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TileTint : public BoardRenderer, public ::testing::WithParamInterface<TintCase> {};
 
 TEST_P(TileTint, AnUnrevealedBoxShowsItsTileTintedByItsColour) {
@@ -258,6 +264,10 @@ struct OutlineCase {
     int wireframeMode;
     bool outlined;
 };
+
+void PrintTo(const OutlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EmptyRevealedBoxes : public BoardRenderer, public ::testing::WithParamInterface<OutlineCase> {};
 
@@ -318,6 +328,10 @@ struct SaturatedCase {
     bool label;
     bool outline;
 };
+
+void PrintTo(const SaturatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaturatedNumber : public BoardRenderer, public ::testing::WithParamInterface<SaturatedCase> {};
 
@@ -403,7 +417,7 @@ TEST_F(BoardRenderer, AfterALossEveryBombShowsAHalfSizeBombLabel) {
 
 TEST_F(BoardRenderer, AnEmptyFramebufferKeepsTheRayRequestForLater) {
     Callbacks::framebufferSize(app->window, 0, 0);
-    moveCursor(320, 320);
+    Callbacks::cursorPosition(nullptr, 320, 320);
     frame();
     EXPECT_TRUE(board().rayDirty);
     Callbacks::framebufferSize(app->window, 640, 640);

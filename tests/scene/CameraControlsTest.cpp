@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <array>
 #include <cmath>
-#include <initializer_list>
 
 namespace {
 
@@ -21,6 +23,10 @@ struct SpeedCase {
     bool minus;
     float expected;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpeedRule : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -200,10 +206,14 @@ TEST_F(CameraControls, SpacingSpeedIsAddedPerFrameNotPerSecond) {
 
 struct ViewCase {
     const char* name;
-    std::initializer_list<int> keys;
+    std::array<int, 2> keys; // 0: no key
     float yaw;
     float pitch;
 };
+
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ViewKeys : public GameFixture, public ::testing::WithParamInterface<ViewCase> {};
 
@@ -213,7 +223,9 @@ TEST_P(ViewKeys, TheFirstHeldViewKeyWins) {
     frames(3, 0.05);
     release(GLFW_KEY_D);
     for (const int key : c.keys) {
-        press(key);
+        if (key != 0) {
+            press(key);
+        }
     }
     frame(0.05);
     EXPECT_FLOAT_EQ(camera().yaw, c.yaw);
@@ -230,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Order, ViewKeys,
                                                "LeftBeforeBottom", {GLFW_KEY_5, GLFW_KEY_4}, -90.0f, 0.0f},
                                            ViewCase{"BottomBeforeTop", {GLFW_KEY_6, GLFW_KEY_5}, 0.0f, 80.0f},
                                            ViewCase{"TopBeforeHome", {GLFW_KEY_7, GLFW_KEY_6}, 0.0f, -80.0f},
-                                           ViewCase{"Home", {GLFW_KEY_7}, 30.0f, -30.0f}),
+                                           ViewCase{"Home", {GLFW_KEY_7, 0}, 30.0f, -30.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraControls, AHeldViewKeyPinsTheViewWhileSpacingStillWorks) {

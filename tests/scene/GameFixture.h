@@ -21,7 +21,9 @@ protected:
         configure(settings);
         app = std::make_unique<Application>(settings);
         ASSERT_EQ(app->start(), -1);
+        // A game ready to play on the board behind the in-game screen.
         app->currentView = &app->playView;
+        app->newGame();
         // The speeds live for the whole process; every case starts with the camera at rest.
         controlSpeeds = ControlSpeeds{};
         // A known bomb layout for every first reveal.

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "board/Board.h"
+#include "board/BoardProbe.h"
+#include "board/TestGame.h"
+
+#include <cstdint>
+#include <vector>
+
+struct Difficulty {
+    int count;
+    int bombs;
+};
+inline constexpr Difficulty difficulties[] = {{4, 16}, {6, 48}, {8, 128}};
+
+// A game on a fresh grid, as the difficulty screen starts one, with the boxes apart so that
+// aimAt picks exactly the box it names, and bomb placement seeded from `seed`.
+struct RulesGame : TestGame {
+    explicit RulesGame(Difficulty difficulty = difficulties[0], std::uint32_t seed = 1) {
+        board.spacing = 1.5f;
+        start(difficulty, seed);
+    }
+
+    void start(Difficulty difficulty, std::uint32_t seed) {
+        board.randomSource = [seed] { return RandomSource::withSeed(seed); };
+        board.setup(difficulty.count, difficulty.count, difficulty.count, difficulty.bombs);
+        app.newGame();
+    }
+
+    Box& box(int index) { return board.boxes[static_cast<std::size_t>(index)]; }
+    void revealAt(int index) {
+        aimAt(board, index);
+        board.reveal();
+    }
+    void markAt(int index) {
+        aimAt(board, index);
+        board.toggleMark();
+    }
+    std::vector<int> indicesWhere(bool Box::*flag, bool value = true) const {
+        std::vector<int> result;
+        for (int i = 0; i < static_cast<int>(board.boxes.size()); ++i) {
+            if (board.boxes[static_cast<std::size_t>(i)].*flag == value) {
+                result.push_back(i);
+            }
+        }
+        return result;
+    }
+    // Reveals each listed box that is still unrevealed (aiming at a revealed one would pick
+    // whatever lies behind it).
+    void revealEach(const std::vector<int>& indices) {
+        for (const int i : indices) {
+            if (!box(i).revealed) {
+                revealAt(i);
+            }
+        }
+    }
+    std::vector<int> safeUnrevealed() const {
+        std::vector<int> result;
+        for (int i = 0; i < static_cast<int>(board.boxes.size()); ++i) {
+            const Box& b = board.boxes[static_cast<std::size_t>(i)];
+            if (!b.bomb && !b.revealed) {
+                result.push_back(i);
+            }
+        }
+        return result;
+    }
+    // Reveals every box without a bomb, leaving the game running.
+    void revealAllSafeBoxes() { revealEach(safeUnrevealed()); }
+};
