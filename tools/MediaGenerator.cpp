@@ -1,9 +1,10 @@
 // Makes the game's media: the texture atlas, the glyph advances and the sound clips.
-// Usage: quorvel_media_generator <output folder> <text font file> <digit font file>
+// Usage: quorvel_media_generator <output folder> <text font file> <digit font file> [icon.png]
 
 #include "BoxTiles.h"
 #include "Canvas.h"
 #include "Glyphs.h"
+#include "Icon.h"
 #include "OggWriter.h"
 #include "Sounds.h"
 
@@ -41,7 +42,8 @@ void reportFit(const std::vector<signed char>& advances) {
     }
 }
 
-void generate(const std::string& folder, const std::string& textFontPath, const std::string& digitFontPath) {
+void generate(const std::string& folder, const std::string& textFontPath, const std::string& digitFontPath,
+              const std::string& iconPath) {
     const FontFile textFont(textFontPath);
     const FontFile digitFont(digitFontPath);
     std::printf("media: text font %s, digits %s\n", textFont.familyName().c_str(),
@@ -53,6 +55,9 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
     reportFit(advances);
     writeFile(folder + "textures.tga", atlas.toTga());
     writeFile(folder + "font.bin", toBytes(advances));
+    if (!iconPath.empty()) {
+        writeFile(iconPath, toPng(paintIcon(atlas)));
+    }
 
     int serial = 0x51750001;
     for (const SoundClip& clip : makeSounds()) {
@@ -63,8 +68,8 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <output folder> <text font> <digit font>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <output folder> <text font> <digit font> [icon.png]\n", argv[0]);
         return 2;
     }
     std::string folder = argv[1];
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
         folder += '/';
     }
     try {
-        generate(folder, argv[2], argv[3]);
+        generate(folder, argv[2], argv[3], argc == 5 ? argv[4] : "");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "media generator: %s\n", error.what());
         return 1;

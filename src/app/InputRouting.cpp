@@ -96,7 +96,8 @@ void cursorPosition(GLFWwindow* window, double x, double y) {
     Application& app = *theApplication;
     // Screen positions are framebuffer pixels; on HiDPI screens the cursor arrives in
     // window coordinates.
-    if (window != nullptr) {
+    // A minimised (0 x 0) window keeps positions unscaled rather than collapsing them to 0.
+    if (window != nullptr && app.framebufferWidth > 0 && app.framebufferHeight > 0) {
         int windowWidth = 0;
         int windowHeight = 0;
         glfwGetWindowSize(window, &windowWidth, &windowHeight);

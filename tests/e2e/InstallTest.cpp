@@ -39,7 +39,7 @@ TEST(Install, APrefixInstallIsARunnableDesktopProgram) {
     const fs::path desktop = prefix.path() / "share/applications/com.ostrebind.Quorvel.desktop";
     const fs::path metainfo = prefix.path() / "share/metainfo/com.ostrebind.Quorvel.metainfo.xml";
     const fs::path icon = prefix.path() / "share/icons/hicolor/256x256/apps/com.ostrebind.Quorvel.png";
-    EXPECT_TRUE(fs::is_regular_file(icon));
+    EXPECT_EQ(runText({"identify", "-format", "%m %wx%h", icon.string()}), "PNG 256x256");
     std::string report;
     EXPECT_EQ(Process::run({"desktop-file-validate", desktop.string()}, &report), 0) << report;
     EXPECT_EQ(Process::run({"appstreamcli", "validate", "--no-net", metainfo.string()}, &report), 0) << report;

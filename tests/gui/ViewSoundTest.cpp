@@ -1,0 +1,167 @@
+// The click and hover sounds as really played: a child run of this test program mixes
+// through OpenAL Soft's wave backend into a file, and the parent reads the bursts back.
+#include "gui/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* scenarioVariable = "QUORVEL_SOUND_SCENARIO";
+
+void waitForTheMixer() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
+// Peak amplitude of each stretch of sound in a 32-bit float stereo WAVE file; stretches
+// are apart when more than 0.1 s of silence lies between them.
+std::vector<float> burstPeaks(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t offset = 12;
+    std::size_t dataStart = 0;
+    while (offset + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &bytes[offset + 4], 4);
+        if (std::memcmp(&bytes[offset], "data", 4) == 0) {
+            dataStart = offset + 8;
+            break;
+        }
+        offset += 8 + size;
+    }
+    std::vector<float> peaks;
+    if (dataStart == 0) {
+        return peaks;
+    }
+    const std::size_t frames = (bytes.size() - dataStart) / 8;
+    std::size_t lastLoud = 0;
+    bool inBurst = false;
+    for (std::size_t i = 0; i < frames; ++i) {
+        float left = 0.0f;
+        float right = 0.0f;
+        std::memcpy(&left, &bytes[dataStart + 8 * i], 4);
+        std::memcpy(&right, &bytes[dataStart + 8 * i + 4], 4);
+        const float level = std::max(std::fabs(left), std::fabs(right));
+        if (level < 1e-4f) {
+            if (inBurst && i - lastLoud > 4410) {
+                inBurst = false;
+            }
+            continue;
+        }
+        if (!inBurst) {
+            peaks.push_back(0.0f);
+            inBurst = true;
+        }
+        peaks.back() = std::max(peaks.back(), level);
+        lastLoud = i;
+    }
+    return peaks;
+}
+
+// Runs one scenario below in a child process and returns the peaks of what it played.
+std::vector<float> playScenario(const std::string& name) {
+    TempFolder folder;
+    const std::filesystem::path wave = folder.path() / "out.wav";
+    const std::filesystem::path config = folder.path() / "alsoft.conf";
+    std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave.string() << "\n";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The wave backend must win over any driver chosen for the parent.
+    const std::string command = "env -u ALSOFT_DRIVERS ALSOFT_CONF='" + config.string() + "' " +
+                                scenarioVariable + "=1 '" + self + "' --gtest_filter='ViewSoundScenario." +
+                                name + "' > '" + (folder.path() / "log").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return burstPeaks(wave);
+}
+
+class ViewSoundScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv(scenarioVariable) == nullptr) {
+            GTEST_SKIP() << "run by ViewSoundTest in a child process";
+        }
+        ASSERT_TRUE(game.started);
+        waitForTheMixer(); // let the device start before the first sound
+    }
+    void TearDown() override { waitForTheMixer(); }
+    GameHarness game;
+};
+
+} // namespace
+
+// Click at 100, at 50, at 0 (silent), then a right click with no secondary action at 100.
+TEST_F(ViewSoundScenario, ClickVolumes) {
+    Gui::MainMenuView& menu = game.app->mainMenu;
+    game.tap(GLFW_KEY_DOWN);
+    menu.playButton.onActivate = nullptr; // stay on the menu
+    menu.activateSelected(0);
+    waitForTheMixer();
+    game.settings.soundVolume = 50;
+    menu.activateSelected(0);
+    waitForTheMixer();
+    game.settings.soundVolume = 0;
+    menu.activateSelected(0);
+    waitForTheMixer();
+    game.settings.soundVolume = 100;
+    menu.activateSelected(1);
+}
+
+TEST(ViewSoundTest, ClickFollowsTheVolumeRuleAndPlaysEvenWhenNothingRuns) {
+    const std::vector<float> peaks = playScenario("ClickVolumes");
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_GT(peaks[0], 0.01f);
+    EXPECT_NEAR(peaks[1] / peaks[0], 0.5f, 0.02f);
+    EXPECT_NEAR(peaks[2] / peaks[0], 1.0f, 0.02f);
+}
+
+// Volume stepped 100 -> 0 (no click), then 0 -> 5 (a click at 5 %), then a click at 100.
+TEST_F(ViewSoundScenario, VolumeStepClicks) {
+    Application& app = *game.app;
+    app.showView(app.optionsMenu);
+    game.tap(GLFW_KEY_DOWN);
+    game.tap(GLFW_KEY_RIGHT);
+    waitForTheMixer();
+    game.tap(GLFW_KEY_RIGHT);
+    waitForTheMixer();
+    game.settings.soundVolume = 100;
+    app.optionsMenu.activateSelected(2);
+}
+
+TEST(ViewSoundTest, StepClicksAtTheNewVolume) {
+    const std::vector<float> peaks = playScenario("VolumeStepClicks");
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0] / peaks[1], 0.05f, 0.005f);
+}
+
+// Onto a button (hover), within it (nothing), off all buttons (hover), at volume 0 onto a
+// button (nothing).
+TEST_F(ViewSoundScenario, HoverSounds) {
+    const Gui::Rect r = game.app->mainMenu.playButton.rect;
+    game.moveTo(1.0f, 1.0f);
+    game.frame();
+    game.moveTo(r.left + 1.0f, r.top + 1.0f);
+    game.frame();
+    waitForTheMixer();
+    game.moveTo(r.right - 1.0f, r.bottom - 1.0f);
+    game.frame();
+    waitForTheMixer();
+    game.moveTo(1.0f, 1.0f);
+    game.frame();
+    waitForTheMixer();
+    game.settings.soundVolume = 0;
+    game.moveTo(r.left + 1.0f, r.top + 1.0f);
+    game.frame();
+}
+
+TEST(ViewSoundTest, HoverPlaysOnEverySelectionChangeOnly) {
+    const std::vector<float> peaks = playScenario("HoverSounds");
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[1] / peaks[0], 1.0f, 0.02f);
+}
