@@ -16,7 +16,9 @@ build: setup
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
 	cmake --build $(BUILD)
 
-# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, all but the
+# end-to-end ones: those run ordinary programs (xdotool, ImageMagick, cmake) beside the game,
+# which must not inherit the sanitizer runtime.
 sanitize: setup
 	@if [ ! -f build-sanitize/build.ninja ]; then cmake -S . -B build-sanitize -G Ninja \
 		-DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON; fi
@@ -24,7 +26,8 @@ sanitize: setup
 	cd build-sanitize && LP_NUM_THREADS=1 \
 		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout 600
+		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout 600 \
+		-E '^(Startup|Install|PlayThrough|GameEnd|OptionsThrough)\.'
 
 setup:
 	@bash scripts/setup.sh
