@@ -25,12 +25,7 @@ void DifficultyMenuView::back() {
 }
 
 void DifficultyMenuView::layout() {
-    const float w = static_cast<float>(app->framebufferWidth);
-    const float h = static_cast<float>(app->framebufferHeight);
-    const float u = layoutUnit();
-    const float g = marginScale * u;
-    const float cx = w * 0.5f;
-    const float cy = h * 0.5f;
+    const auto [w, h, u, g, cx, cy] = layoutFrame();
     place(difficultyLabel, titleScale * u, TopCenter, cx, g);
     place(mediumButton, u, Center, cx, cy);
     place(simpleButton, u, BottomCenter, cx, mediumButton.rect.top - g);

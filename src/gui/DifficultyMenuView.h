@@ -6,7 +6,7 @@ namespace Gui {
 
 struct Difficulty {
     const char* name;
-    int edge;  // boxes along each axis
+    int edge; // boxes along each axis
     int bombs;
 };
 

@@ -35,12 +35,7 @@ void MainMenuView::back() {
 }
 
 void MainMenuView::layout() {
-    const float w = static_cast<float>(app->framebufferWidth);
-    const float h = static_cast<float>(app->framebufferHeight);
-    const float u = layoutUnit();
-    const float g = marginScale * u;
-    const float cx = w * 0.5f;
-    const float cy = h * 0.5f;
+    const auto [w, h, u, g, cx, cy] = layoutFrame();
     place(titleLabel, titleScale * u, TopCenter, cx, g);
     // The middle gap of the column straddles the window's centre line.
     place(recordsButton, u, BottomCenter, cx, cy - g / 2.0f);

@@ -172,18 +172,15 @@ bool OptionsMenuView::onKey(int key, int, int action, int) {
 }
 
 void OptionsMenuView::layout() {
-    const float w = static_cast<float>(app->framebufferWidth);
-    const float h = static_cast<float>(app->framebufferHeight);
+    const auto [w, h, u, g, cx, cy] = layoutFrame();
     const float s = std::min(w, h);
-    const float u = layoutUnit();
-    const float g = marginScale * u;
     const float small = smallScale * u;
 
     const std::array<std::string, rowCount> values = valueTexts(*app->settings);
     for (int i = 0; i < rowCount; ++i) {
         (this->*rows[i].value).setText(values[i]);
     }
-    place(titleLabel, titleScale * u, TopCenter, w / 2.0f, g);
+    place(titleLabel, titleScale * u, TopCenter, cx, g);
 
     // The rows fill a column as wide as the shorter window side, centred and inset by g.
     const float left = (w - s) / 2.0f + g;
@@ -195,7 +192,7 @@ void OptionsMenuView::layout() {
         place(this->*row.value, small, TopRight, right, y);
         y = button.rect.bottom + g;
     }
-    place(tooltipLabel, small, TopCenter, w / 2.0f, y + 3.0f * g);
+    place(tooltipLabel, small, TopCenter, cx, y + 3.0f * g);
     place(backButton, small, BottomLeft, g, h - g);
     // No onCursorMove here: a row chosen with the keyboard stays selected through the
     // re-layout that follows its change, wherever the cursor rests.

@@ -65,26 +65,23 @@ bool PlayView::onScroll(float dy) {
 }
 
 void PlayView::layout() {
-    const float w = static_cast<float>(app->framebufferWidth);
-    const float h = static_cast<float>(app->framebufferHeight);
-    const float u = layoutUnit();
-    const float g = marginScale * u;
+    const auto [w, h, u, g, cx, cy] = layoutFrame();
     place(bombsLabel, smallScale * u, TopRight, w - g, g);
 
     // The three overlay lines stack around the centre, the record line in the middle.
     resultLabel.size = u;
     resultLabel.layoutText();
-    resultLabel.position = {w / 2.0f, h / 2.0f - resultLabel.height - g};
+    resultLabel.position = {cx, cy - resultLabel.height - g};
     resultLabel.alignment = Center;
     resultLabel.layoutText();
 
     playAgainButton.size = u;
     playAgainButton.layoutText();
-    playAgainButton.position = {w / 2.0f, h / 2.0f + playAgainButton.height + g};
+    playAgainButton.position = {cx, cy + playAgainButton.height + g};
     playAgainButton.alignment = Center;
     playAgainButton.layoutText();
 
-    place(recordLabel, u, Center, w / 2.0f, h / 2.0f);
+    place(recordLabel, u, Center, cx, cy);
     place(timeLabel, smallScale * u, TopLeft, g, g);
     onCursorMove(app->cursorX, app->cursorY);
 }

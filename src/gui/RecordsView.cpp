@@ -42,12 +42,7 @@ void setAnchor(Label& label, int alignment, float x, float y) {
 } // namespace
 
 void RecordsView::layout() {
-    const float w = static_cast<float>(app->framebufferWidth);
-    const float h = static_cast<float>(app->framebufferHeight);
-    const float u = layoutUnit();
-    const float g = marginScale * u;
-    const float cx = w * 0.5f;
-    const float cy = h * 0.5f;
+    const auto [w, h, u, g, cx, cy] = layoutFrame();
     place(recordsLabel, titleScale * u, TopCenter, cx, g);
 
     const auto& bestTimes = app->settings->bestTimes;

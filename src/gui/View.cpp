@@ -136,6 +136,13 @@ float View::layoutUnit() const {
     return static_cast<float>(std::min(app->framebufferWidth, app->framebufferHeight)) * 0.125f;
 }
 
+View::LayoutFrame View::layoutFrame() const {
+    const float width = static_cast<float>(app->framebufferWidth);
+    const float height = static_cast<float>(app->framebufferHeight);
+    const float unit = layoutUnit();
+    return {width, height, unit, marginScale * unit, width * 0.5f, height * 0.5f};
+}
+
 void View::place(Label& label, float size, int alignment, float x, float y) {
     label.size = size;
     label.layoutText();

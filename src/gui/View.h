@@ -30,6 +30,17 @@ public:
     void selectNext();
     void selectPrevious();
     float layoutUnit() const;
+    // The framebuffer size, the layout unit u, the margin g and the screen centre, as every
+    // screen's layout uses them.
+    struct LayoutFrame {
+        float width;
+        float height;
+        float unit;
+        float margin;
+        float centerX;
+        float centerY;
+    };
+    LayoutFrame layoutFrame() const;
 
     // Two-step placement: size and layout, then position and alignment and layout again.
     static void place(Label& label, float size, int alignment, float x, float y);
