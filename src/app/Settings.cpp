@@ -38,7 +38,9 @@ template <typename T> void writeLittle(std::vector<unsigned char>& out, T value)
 
 } // namespace
 
-Settings::Settings() { resetToDefaults(); }
+Settings::Settings() {
+    resetToDefaults();
+}
 
 void Settings::resetToDefaults() {
     colourblindMode = 0;

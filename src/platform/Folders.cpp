@@ -17,8 +17,8 @@ std::string dataBaseFolder() {
     if (home != nullptr && home[0] != '\0') {
         return std::string(home) + "/.local/share";
     }
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                  entry->pw_dir[0] != '\0') {
+    if (const passwd* entry = getpwuid(getuid());
+        entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] != '\0') {
         return std::string(entry->pw_dir) + "/.local/share";
     }
     return {};
@@ -26,7 +26,8 @@ std::string dataBaseFolder() {
 
 // Creates every folder along path (which ends in '/'); existing ones are left alone.
 void createFolderChain(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     }
 }

@@ -32,7 +32,9 @@ double doubleAt(const Bytes& bytes, std::size_t offset) {
     return value;
 }
 
-void putDouble(Bytes& bytes, std::size_t offset, double value) { std::memcpy(bytes.data() + offset, &value, 8); }
+void putDouble(Bytes& bytes, std::size_t offset, double value) {
+    std::memcpy(bytes.data() + offset, &value, 8);
+}
 
 // The defaults exactly as they stand in data.bin.
 const Bytes defaultFile = {
@@ -97,7 +99,7 @@ TEST_F(SettingsFile, FirstRunWithoutFileKeepsDefaultsAndSavesTheDefaultFile) {
 }
 
 TEST_F(SettingsFile, DefaultKeyBindingsAreTheFixedTable) {
-    const std::array<std::int32_t, KeyActionCount> expected = {88, 90, 51, 54, 49, 52, 55, 50, 53, 83,
+    const std::array<std::int32_t, KeyActionCount> expected = {88, 90,  51, 54, 49,  52, 55, 50, 53, 83,
                                                                87, 291, 69, 81, 258, 65, 68, 82, 70};
     EXPECT_EQ(settings.keyBindings, expected);
     EXPECT_EQ(settings.keyBindings[ToggleSaturated], 258);
@@ -164,12 +166,12 @@ Bytes withVersion(std::uint8_t version) {
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsBadFile,
-                         ::testing::Values(BadFile{"Empty", {}}, BadFile{"ThreeBytes", {1, 0, 0}},
-                                           BadFile{"FiftyTwoBytes", Bytes(defaultFile.begin(), defaultFile.end() - 1)},
-                                           BadFile{"VersionTwo", withVersion(2)},
-                                           BadFile{"VersionZero", withVersion(0)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsBadFile,
+    ::testing::Values(BadFile{"Empty", {}}, BadFile{"ThreeBytes", {1, 0, 0}},
+                      BadFile{"FiftyTwoBytes", Bytes(defaultFile.begin(), defaultFile.end() - 1)},
+                      BadFile{"VersionTwo", withVersion(2)}, BadFile{"VersionZero", withVersion(0)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, BytesAfterTheLastFieldAreIgnoredAndTheNextSaveWrites53) {
     Bytes bytes = defaultFile;
@@ -213,9 +215,9 @@ TEST_F(SettingsFile, TimesThatAreNotFiniteLoadAsNoRecord) {
 
 TEST_F(SettingsFile, OutOfRangeValuesAreKeptAsRead) {
     Bytes bytes = defaultFile;
-    bytes[7] = 7;    // colourblind mode
-    bytes[11] = 9;   // drag button
-    bytes[19] = 23;  // threshold off the step grid
+    bytes[7] = 7;     // colourblind mode
+    bytes[11] = 9;    // drag button
+    bytes[19] = 23;   // threshold off the step grid
     bytes[23] = 0xFF; // volume -1
     bytes[24] = 0xFF;
     writeFile(path(), bytes);

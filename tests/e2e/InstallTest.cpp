@@ -42,7 +42,8 @@ TEST(Install, APrefixInstallIsARunnableDesktopProgram) {
     EXPECT_EQ(runText({"identify", "-format", "%m %wx%h", icon.string()}), "PNG 256x256");
     std::string report;
     EXPECT_EQ(Process::run({"desktop-file-validate", desktop.string()}, &report), 0) << report;
-    EXPECT_EQ(Process::run({"appstreamcli", "validate", "--no-net", metainfo.string()}, &report), 0) << report;
+    EXPECT_EQ(Process::run({"appstreamcli", "validate", "--no-net", metainfo.string()}, &report), 0)
+        << report;
 
     expectStartsAndClosesCleanly(command);
 }

@@ -60,7 +60,7 @@ TEST(Startup, StoredOptionsAreKeptThroughARun) {
     std::filesystem::create_directories(game.dataFolder());
     std::vector<unsigned char> stored(53, 0);
     stored[0] = 1;
-    stored[4] = 0;  // free camera
+    stored[4] = 0;   // free camera
     stored[23] = 30; // volume 30
     const double best = 75.5;
     std::memcpy(stored.data() + 37, &best, 8);
@@ -92,8 +92,8 @@ TEST(Startup, WithoutADisplayItExitsWithOneAndPrintsNothing) {
 
 TEST(Startup, WithoutGlxTheWindowCannotBeCreatedAndItExitsWithTwo) {
     // A display of our own without the GLX extension.
-    Process server({"Xvfb", "-displayfd", "1", "-extension", "GLX", "-nolisten", "tcp", "-screen", "0",
-                    "640x480x24"});
+    Process server(
+        {"Xvfb", "-displayfd", "1", "-extension", "GLX", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
     std::string display;
     ASSERT_TRUE(waitUntil([&] {
         display = server.output();
@@ -103,9 +103,9 @@ TEST(Startup, WithoutGlxTheWindowCannotBeCreatedAndItExitsWithTwo) {
 
     TempFolder home;
     std::string output;
-    const int code = Process::run({QUORVEL_BINARY}, &output,
-                                  {{"DISPLAY", display}, {"XDG_DATA_HOME", home.path().string()},
-                                   {"ALSOFT_DRIVERS", "null"}});
+    const int code = Process::run(
+        {QUORVEL_BINARY}, &output,
+        {{"DISPLAY", display}, {"XDG_DATA_HOME", home.path().string()}, {"ALSOFT_DRIVERS", "null"}});
     EXPECT_EQ(code, 2);
     // GLFW's own description of the failure, one line on standard output.
     EXPECT_NE(output, "");

@@ -22,7 +22,8 @@ Folders lookUp(const std::map<std::string, std::optional<std::string>>& env,
     std::string output;
     EXPECT_EQ(Process::run({program}, &output, env), 0);
     const std::size_t newline = output.find('\n');
-    return {output.substr(0, newline), output.substr(newline + 1, output.find('\n', newline + 1) - newline - 1)};
+    return {output.substr(0, newline),
+            output.substr(newline + 1, output.find('\n', newline + 1) - newline - 1)};
 }
 
 mode_t permissions(const fs::path& path) {
@@ -58,7 +59,8 @@ TEST(DataFolder, ASecondStartChangesNothing) {
 TEST(DataFolder, WithoutXdgDataHomeItLivesUnderHome) {
     TempFolder home;
     for (const std::optional<std::string>& xdg :
-         {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"relative/path"}}) {
+         {std::optional<std::string>{}, std::optional<std::string>{""},
+          std::optional<std::string>{"relative/path"}}) {
         const Folders folders = lookUp({{"XDG_DATA_HOME", xdg}, {"HOME", home.path().string()}});
         EXPECT_EQ(folders.data, home.withSlash() + ".local/share/Ostrebind/Quorvel/");
         EXPECT_TRUE(fs::is_directory(home.path() / ".local/share/Ostrebind/Quorvel"));

@@ -21,7 +21,8 @@ Player::Player(std::uint32_t seed, std::map<std::string, std::optional<std::stri
 bool Player::start() {
     std::filesystem::remove(game.framesFile());
     if (!game.start()) {
-        ADD_FAILURE() << "the game did not show its window; exit " << game.waitForExit(std::chrono::seconds(1)).value_or(-1)
+        ADD_FAILURE() << "the game did not show its window; exit "
+                      << game.waitForExit(std::chrono::seconds(1)).value_or(-1)
                       << ", output: " << game.process().output();
         return false;
     }
