@@ -3,6 +3,7 @@
 #include "board/RulesGame.h"
 #include "platform/AudioEngine.h"
 #include "support/TempFolder.h"
+#include "support/WaveOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -26,32 +27,11 @@
 
 namespace {
 
-// The highest absolute sample of the wave file's data chunk (32-bit float), or -1 when the
-// file is missing or has no data.
+// The highest absolute sample of the wave output, or -1 when the file is missing or has no
+// data.
 float wavePeak(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::string id(bytes.begin() + static_cast<long>(at),
-                             bytes.begin() + static_cast<long>(at) + 4);
-        const std::size_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
-                                 (static_cast<std::size_t>(bytes[at + 7]) << 24);
-        at += 8;
-        if (id == "data") {
-            // The header may not know the final size; the samples run to the end of the file.
-            float peak = 0.0f;
-            for (std::size_t i = at; i + 4 <= bytes.size(); i += 4) {
-                float sample = 0.0f;
-                std::memcpy(&sample, &bytes[i], 4);
-                peak = std::max(peak, std::abs(sample));
-            }
-            return peak;
-        }
-        at += size + (size & 1);
-    }
-    return -1.0f;
+    const WaveOutput wave = readWaveOutput(path);
+    return wave.hasData ? wave.peak() : -1.0f;
 }
 
 // Waits until the device has mixed `seconds` more of output into the file (the wave backend

@@ -1,6 +1,7 @@
 // Options changed through real input, kept across a restart; a resized window.
 #include "support/Player.h"
 #include "support/Screens.h"
+#include "support/WaveOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -16,36 +17,10 @@ using namespace Screens;
 
 constexpr std::uint32_t seed = 99;
 
-// The loudest sample OpenAL Soft's wave backend wrote (32-bit float samples), or -1 when
-// the file holds no samples.
+// The loudest sample OpenAL Soft's wave backend wrote, or -1 when the file holds no samples.
 float loudestSample(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::string id(bytes.begin() + static_cast<long>(at),
-                             bytes.begin() + static_cast<long>(at) + 4);
-        std::uint32_t size = 0;
-        std::memcpy(&size, &bytes[at + 4], 4);
-        at += 8;
-        if (id == "data") {
-            // The header may not know the final size.
-            const std::size_t count = std::min<std::size_t>(size, bytes.size() - at) / 4;
-            if (count == 0) {
-                return -1.0f;
-            }
-            float loudest = 0.0f;
-            for (std::size_t i = 0; i < count; ++i) {
-                float sample = 0.0f;
-                std::memcpy(&sample, &bytes[at + 4 * i], 4);
-                loudest = std::max(loudest, std::fabs(sample));
-            }
-            return loudest;
-        }
-        at += size + (size & 1);
-    }
-    return -1.0f;
+    const WaveOutput wave = readWaveOutput(path);
+    return wave.samples.empty() ? -1.0f : wave.peak();
 }
 
 std::vector<unsigned char> bytesOf(const Settings& settings) {

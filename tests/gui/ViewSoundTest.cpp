@@ -1,6 +1,7 @@
 // The click and hover sounds as really played: a child run of this test program mixes
 // through OpenAL Soft's wave backend into a file, and the parent reads the bursts back.
 #include "gui/GameHarness.h"
+#include "support/WaveOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +25,16 @@ void waitForTheMixer() {
 // Peak amplitude of each stretch of sound in a 32-bit float stereo WAVE file; stretches
 // are apart when more than 0.1 s of silence lies between them.
 std::vector<float> burstPeaks(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t offset = 12;
-    std::size_t dataStart = 0;
-    while (offset + 8 <= bytes.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, &bytes[offset + 4], 4);
-        if (std::memcmp(&bytes[offset], "data", 4) == 0) {
-            dataStart = offset + 8;
-            break;
-        }
-        offset += 8 + size;
-    }
+    const WaveOutput wave = readWaveOutput(path.string());
     std::vector<float> peaks;
-    if (dataStart == 0) {
+    if (!wave.hasData) {
         return peaks;
     }
-    const std::size_t frames = (bytes.size() - dataStart) / 8;
+    const std::size_t frames = wave.samples.size() / 2;
     std::size_t lastLoud = 0;
     bool inBurst = false;
     for (std::size_t i = 0; i < frames; ++i) {
-        float left = 0.0f;
-        float right = 0.0f;
-        std::memcpy(&left, &bytes[dataStart + 8 * i], 4);
-        std::memcpy(&right, &bytes[dataStart + 8 * i + 4], 4);
-        const float level = std::max(std::fabs(left), std::fabs(right));
+        const float level = std::max(std::fabs(wave.samples[2 * i]), std::fabs(wave.samples[2 * i + 1]));
         if (level < 1e-4f) {
             if (inBurst && i - lastLoud > 4410) {
                 inBurst = false;

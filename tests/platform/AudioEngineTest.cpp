@@ -2,6 +2,7 @@
 #include "app/Settings.h"
 #include "resources/Resources.h"
 #include "support/TempFolder.h"
+#include "support/WaveOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -24,62 +25,10 @@ namespace {
 
 const std::string resources = QUORVEL_RESOURCES_DIR;
 
-// The samples of OpenAL Soft's wave output: 32-bit float, interleaved.
-struct Wave {
-    int channels = 0;
-    std::vector<float> samples;
-
-    float peak(int channel) const {
-        float highest = 0.0f;
-        for (std::size_t i = channel; i < samples.size(); i += channels) {
-            highest = std::max(highest, std::abs(samples[i]));
-        }
-        return highest;
-    }
-    // Index of the first frame where any channel is above level, or -1.
-    long firstFrameAbove(float level) const {
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            if (std::abs(samples[i]) > level) {
-                return static_cast<long>(i / channels);
-            }
-        }
-        return -1;
-    }
-    float peakBetween(long firstFrame, long endFrame) const {
-        float highest = 0.0f;
-        const long end = std::min<long>(endFrame, static_cast<long>(samples.size() / channels));
-        for (long i = std::max(firstFrame, 0L) * channels; i < end * channels; ++i) {
-            highest = std::max(highest, std::abs(samples[i]));
-        }
-        return highest;
-    }
-};
-
-std::uint32_t little32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24);
-}
+using Wave = WaveOutput;
 
 Wave readWave(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
-    Wave wave;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::string id(bytes.begin() + at, bytes.begin() + at + 4);
-        std::size_t size = little32(&bytes[at + 4]);
-        at += 8;
-        if (id == "fmt ") {
-            wave.channels = bytes[at + 2] | (bytes[at + 3] << 8);
-        } else if (id == "data") {
-            size = std::min(size, bytes.size() - at); // the header may not know the final size
-            wave.samples.resize(size / 4);
-            std::memcpy(wave.samples.data(), &bytes[at], wave.samples.size() * 4);
-            break;
-        }
-        at += size + (size & 1);
-    }
-    return wave;
+    return readWaveOutput(path);
 }
 
 // Points OpenAL Soft at its wave backend, writing into folder/out.wav.

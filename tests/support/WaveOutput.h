@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What OpenAL Soft's wave backend wrote: 32-bit float samples, interleaved by channel.
+struct WaveOutput {
+    bool hasData = false; // the file has a data chunk (it may still hold no samples)
+    int channels = 0;
+    std::vector<float> samples;
+
+    // The highest absolute sample over every channel, 0 when silent.
+    float peak() const;
+    float peak(int channel) const;
+    // Index of the first frame where any channel is above level, or -1.
+    long firstFrameAbove(float level) const;
+    float peakBetween(long firstFrame, long endFrame) const;
+};
+
+// Reads a wave file as the backend leaves it. The samples run from the data chunk to the end
+// of the file: while the device is open the header does not know the final size yet.
+WaveOutput readWaveOutput(const std::string& path);
