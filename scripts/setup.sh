@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in apt-packages.txt that are not installed yet.
+# Installs the Debian packages listed in apt-packages.txt (or in the list file given as the
+# first argument) that are not installed yet.
 # Safe to run again: with everything present it does nothing and asks no network.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -9,7 +10,7 @@ while read -r pkg; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$pkg")
     fi
-done <"$here/apt-packages.txt"
+done <"${1:-$here/apt-packages.txt}"
 if ((${#missing[@]} == 0)); then
     exit 0
 fi

@@ -192,3 +192,96 @@ std::vector<unsigned char> toPng(const Canvas& canvas) {
     putChunk(png, "IEND", {});
     return png;
 }
+
+namespace {
+
+void putLittle(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+}
+
+// Box-filtered down to size x size, averaging colours weighted by their coverage.
+Canvas scaledDown(const Canvas& canvas, int size) {
+    Canvas small(size, size);
+    const int step = canvas.width() / size;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Colour sum{0.0f, 0.0f, 0.0f, 0.0f};
+            for (int v = 0; v < step; ++v) {
+                for (int u = 0; u < step; ++u) {
+                    const Colour& c = canvas.at(x * step + u, y * step + v);
+                    sum.r += c.r * c.a;
+                    sum.g += c.g * c.a;
+                    sum.b += c.b * c.a;
+                    sum.a += c.a;
+                }
+            }
+            Colour& out = small.at(x, y);
+            out = sum.a > 0.0f ? Colour{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a,
+                                        sum.a / static_cast<float>(step * step)}
+                               : Colour{0.0f, 0.0f, 0.0f, 0.0f};
+        }
+    }
+    return small;
+}
+
+// An icon image in the .ico bitmap form: a BITMAPINFOHEADER of twice the height (colour
+// rows and the mask rows), bottom-up BGRA rows, then an all-zero mask (alpha decides).
+std::vector<unsigned char> icoBitmap(const Canvas& canvas) {
+    const int size = canvas.width();
+    std::vector<unsigned char> out;
+    putLittle(out, 40, 4);
+    putLittle(out, static_cast<std::uint32_t>(size), 4);
+    putLittle(out, static_cast<std::uint32_t>(size * 2), 4);
+    putLittle(out, 1, 2);  // planes
+    putLittle(out, 32, 2); // bits per pixel
+    putLittle(out, 0, 4);  // uncompressed
+    const int maskStride = ((size + 31) / 32) * 4;
+    putLittle(out, static_cast<std::uint32_t>(size * size * 4 + maskStride * size), 4);
+    for (int i = 0; i < 4; ++i) {
+        putLittle(out, 0, 4);
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            const Colour& c = canvas.at(x, y);
+            out.insert(out.end(), {channel(c.b), channel(c.g), channel(c.r), channel(c.a)});
+        }
+    }
+    out.insert(out.end(), static_cast<std::size_t>(maskStride * size), 0);
+    return out;
+}
+
+} // namespace
+
+std::vector<unsigned char> toIco(const Canvas& canvas) {
+    std::vector<std::vector<unsigned char>> images;
+    std::vector<int> sizes;
+    for (int size : {16, 32, 48}) {
+        images.push_back(icoBitmap(scaledDown(canvas, size)));
+        sizes.push_back(size);
+    }
+    images.push_back(toPng(canvas));
+    sizes.push_back(canvas.width());
+
+    std::vector<unsigned char> ico;
+    putLittle(ico, 0, 2); // reserved
+    putLittle(ico, 1, 2); // icon
+    putLittle(ico, static_cast<std::uint32_t>(images.size()), 2);
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        ico.push_back(static_cast<unsigned char>(sizes[i] >= 256 ? 0 : sizes[i])); // 0 means 256
+        ico.push_back(static_cast<unsigned char>(sizes[i] >= 256 ? 0 : sizes[i]));
+        ico.push_back(0); // no palette
+        ico.push_back(0);
+        putLittle(ico, 1, 2);  // planes
+        putLittle(ico, 32, 2); // bits per pixel
+        putLittle(ico, static_cast<std::uint32_t>(images[i].size()), 4);
+        putLittle(ico, offset, 4);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) {
+        ico.insert(ico.end(), image.begin(), image.end());
+    }
+    return ico;
+}

@@ -10,3 +10,7 @@ Canvas paintIcon(const Canvas& atlas);
 
 // The canvas as a PNG file (8-bit RGBA, stored deflate blocks: no compression library).
 std::vector<unsigned char> toPng(const Canvas& canvas);
+
+// The icon as a Windows .ico file: 16, 32 and 48 pixels as 32-bit bitmaps (scaled down from
+// the canvas), and the full canvas as a PNG entry.
+std::vector<unsigned char> toIco(const Canvas& canvas);

@@ -1,5 +1,5 @@
 // Makes the game's media: the texture atlas, the glyph advances and the sound clips.
-// Usage: quorvel_media_generator <output folder> <text font file> <digit font file> [icon.png]
+// Usage: quorvel_media_generator <output folder> <text font file> <digit font file> [icon.png [icon.ico]]
 
 #include "BoxTiles.h"
 #include "Canvas.h"
@@ -43,7 +43,7 @@ void reportFit(const std::vector<signed char>& advances) {
 }
 
 void generate(const std::string& folder, const std::string& textFontPath, const std::string& digitFontPath,
-              const std::string& iconPath) {
+              const std::string& iconPath, const std::string& windowsIconPath) {
     const FontFile textFont(textFontPath);
     const FontFile digitFont(digitFontPath);
     std::printf("media: text font %s, digits %s\n", textFont.familyName().c_str(),
@@ -56,7 +56,11 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
     writeFile(folder + "textures.tga", atlas.toTga());
     writeFile(folder + "font.bin", toBytes(advances));
     if (!iconPath.empty()) {
-        writeFile(iconPath, toPng(paintIcon(atlas)));
+        const Canvas icon = paintIcon(atlas);
+        writeFile(iconPath, toPng(icon));
+        if (!windowsIconPath.empty()) {
+            writeFile(windowsIconPath, toIco(icon));
+        }
     }
 
     int serial = 0x51750001;
@@ -68,8 +72,9 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <output folder> <text font> <digit font> [icon.png]\n", argv[0]);
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: %s <output folder> <text font> <digit font> [icon.png [icon.ico]]\n",
+                     argv[0]);
         return 2;
     }
     std::string folder = argv[1];
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
         folder += '/';
     }
     try {
-        generate(folder, argv[2], argv[3], argc == 5 ? argv[4] : "");
+        generate(folder, argv[2], argv[3], argc >= 5 ? argv[4] : "", argc == 6 ? argv[5] : "");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "media generator: %s\n", error.what());
         return 1;

@@ -46,6 +46,8 @@ public:
     void deinit();
 
     bool hasDevice() const;
+    // How many voices are sounding right now (0 without a device).
+    int playingVoices() const;
 
     static constexpr int voiceCount = 16;
 

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the game's libraries for Windows from Debian's own bookworm source packages
+# (GLFW, libogg, libvorbis), static, with the MinGW-w64 toolchain file, into
+# <folder>/prefix. A second run finds the finished prefix and does nothing.
+# Usage: scripts/windows-deps.sh <folder>
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+folder="$(mkdir -p "$1" && cd "$1" && pwd)"
+prefix="$folder/prefix"
+stamp="$prefix/.complete"
+packages=(glfw3 libogg libvorbis)
+if [[ -f "$stamp" && "$(cat "$stamp")" == "${packages[*]}" ]]; then
+    exit 0
+fi
+
+# apt-get source needs deb-src entries; Debian's images carry only binary ones.
+if ! apt-get source --print-uris -qq glfw3 >/dev/null 2>&1; then
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        sudo=(sudo)
+    fi
+    echo "Adding Debian source entries for apt-get source"
+    "${sudo[@]}" tee /etc/apt/sources.list.d/quorvel-deb-src.sources >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    "${sudo[@]}" apt-get update -q
+fi
+
+sources="$folder/sources"
+mkdir -p "$sources"
+cd "$sources"
+for package in "${packages[@]}"; do
+    if ! compgen -G "$sources/$package-*/CMakeLists.txt" >/dev/null; then
+        apt-get source -q "$package"
+    fi
+done
+
+toolchain="$root/cmake/MinGW-w64.cmake"
+build() {
+    local name="$1"
+    shift
+    local source
+    source="$(compgen -G "$sources/$name-*/CMakeLists.txt" | head -n1)"
+    source="$(dirname "$source")"
+    echo "Building $(basename "$source") for Windows"
+    cmake -S "$source" -B "$folder/build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQUORVEL_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POLICY_DEFAULT_CMP0074=NEW -Wno-dev "$@" >/dev/null
+    cmake --build "$folder/build-$name"
+    cmake --install "$folder/build-$name" >/dev/null
+}
+build glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+build libogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+build libvorbis -DOGG_ROOT="$prefix" -DBUILD_TESTING=OFF
+echo "${packages[*]}" >"$stamp"
