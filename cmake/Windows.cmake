@@ -46,6 +46,8 @@ set_target_properties(quorvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY
 add_dependencies(quorvel resources)
 
 if(QUORVEL_TESTS)
+    # ctest starts the Windows test programs through Wine.
+    set(CMAKE_CROSSCOMPILING_EMULATOR wine CACHE STRING "Runs the Windows test programs")
     enable_testing()
     add_subdirectory(tests)
 endif()
@@ -73,4 +75,5 @@ set(CPACK_NSIS_MUI_FINISHPAGE_RUN quorvel.exe)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+set(CPACK_STRIP_FILES ON)
 include(CPack)

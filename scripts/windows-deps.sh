@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game's libraries for Windows from Debian's own bookworm source packages
 # (GLFW, libogg, libvorbis), static, with the MinGW-w64 toolchain file, into
-# <folder>/prefix. A second run finds the finished prefix and does nothing.
+# <folder>/prefix; GoogleTest for the Windows test programs comes from the sources that
+# Debian's libgtest-dev installs. A second run finds the finished prefix and does nothing.
 # Usage: scripts/windows-deps.sh <folder>
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -10,7 +11,7 @@ folder="$(mkdir -p "$1" && cd "$1" && pwd)"
 prefix="$folder/prefix"
 stamp="$prefix/.complete"
 packages=(glfw3 libogg libvorbis)
-if [[ -f "$stamp" && "$(cat "$stamp")" == "${packages[*]}" ]]; then
+if [[ -f "$stamp" && "$(cat "$stamp")" == "${packages[*]} googletest" ]]; then
     exit 0
 fi
 
@@ -45,8 +46,9 @@ build() {
     local name="$1"
     shift
     local source
-    source="$(compgen -G "$sources/$name-*/CMakeLists.txt" | head -n1)"
-    source="$(dirname "$source")"
+    source="$(compgen -G "$sources/$name-*/CMakeLists.txt" | head -n1 || true)"
+    source="${source:+$(dirname "$source")}"
+    source="${source:-/usr/src/$name}"
     echo "Building $(basename "$source") for Windows"
     cmake -S "$source" -B "$folder/build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQUORVEL_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -57,4 +59,5 @@ build() {
 build glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 build libogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
 build libvorbis -DOGG_ROOT="$prefix" -DBUILD_TESTING=OFF
-echo "${packages[*]}" >"$stamp"
+build googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
+echo "${packages[*]} googletest" >"$stamp"

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -244,6 +246,9 @@ TEST_F(SettingsFile, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     ASSERT_TRUE(settings.saveSettings());
     const Bytes before = readFile(path());
 
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file-size limit to make a write fail part-way";
+#else
     // A full disk: every write beyond 20 bytes fails with EFBIG instead of killing the process.
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -264,6 +269,7 @@ TEST_F(SettingsFile, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+#endif
 }
 
 TEST_F(SettingsFile, ResetToDefaultsLeavesTheFoldersAlone) {

@@ -19,10 +19,12 @@ void writeFile(const std::filesystem::path& path, const std::vector<unsigned cha
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+#ifndef _WIN32
 std::size_t openFileCount() {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                   std::filesystem::directory_iterator()));
 }
+#endif
 
 std::vector<unsigned char> readBack(const Texture& texture) {
     std::vector<unsigned char> rgba(static_cast<std::size_t>(texture.width) * texture.height * 4);
@@ -37,7 +39,9 @@ std::vector<unsigned char> readBack(const Texture& texture) {
 class ResourcesTest : public testing::Test {
 protected:
     ResourcesTest() {
+#ifndef _WIN32
         setenv("ALSOFT_DRIVERS", "null", 1);
+#endif
         settings.resourcesFolder = folder.withSlash();
     }
 
@@ -131,9 +135,15 @@ TEST_P(ResourcesRejects, ImageWithNameZeroAndClosesTheFile) {
 
     Resources resources(&settings);
     resources.uploadPendingTextures();
+#ifdef _WIN32
+    const Texture* texture = resources.getTexture("bad.tga");
+    // Windows refuses to delete a file that is still open.
+    EXPECT_TRUE(std::filesystem::remove(folder.path() / "bad.tga"));
+#else
     const std::size_t filesBefore = openFileCount();
     const Texture* texture = resources.getTexture("bad.tga");
     EXPECT_EQ(openFileCount(), filesBefore);
+#endif
     EXPECT_EQ(texture->textureId, 0u);
     EXPECT_EQ(texture->width, c.expectedWidth);
     EXPECT_EQ(texture->height, c.expectedHeight);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine: the test programs, the real game and the
+# installer, through ctest in the Windows build folder.
+# Usage: scripts/windows-test.sh <windows build folder> [ctest arguments]
+# The Wine prefix is made fresh in the build folder on the first run; a run with a prefix
+# from an earlier run reuses it. Everything runs on a private Xvfb display.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+shift
+top="$(dirname "$build")"
+export WINEPREFIX="$top/wine"
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No Mono or Gecko installer prompts while the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's sound goes to ALSA; without a sound card an ALSA file device on a null output
+# lets XAudio2 open a real output and play.
+export HOME="$top/home"
+mkdir -p "$HOME"
+cat >"$HOME/.asoundrc" <<ASOUND
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$HOME/sound.raw"
+    format "raw"
+}
+ASOUND
+
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    echo "Making a Wine prefix in $WINEPREFIX"
+    timeout 300 wineboot -i >/dev/null 2>&1 || true
+    # A crash ends the program at once with a backtrace instead of waiting on a dialog.
+    timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+fi
+# One wine server for every run, kept until the tests end, so no run waits for it to
+# start or stop.
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+cd "$build"
+LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 "$@"

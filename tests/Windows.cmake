@@ -1,0 +1,59 @@
+# The Windows test programs, run under Wine through ctest (CMAKE_CROSSCOMPILING_EMULATOR).
+# Each suite is built once: the OpenGL-free tests in one program, the tests that need a real
+# OpenGL context (Wine's opengl32 on Mesa, under Xvfb) in another. Suites that cannot run
+# under Wine stay registered but disabled, each with its reason as its label.
+find_package(GTest REQUIRED CONFIG)
+
+# Wine maps the Linux root to drive Z:.
+set(QUORVEL_WINE_RESOURCES_DIR "Z:${QUORVEL_RESOURCES_DIR}/")
+
+set(QUORVEL_LOGIC_TESTS
+    board/BoardTest.cpp board/BoxAppearanceTest.cpp board/RulesTest.cpp
+    gui/TimeFormatTest.cpp
+    resources/TgaImageTest.cpp resources/MediaTest.cpp
+    app/SettingsTest.cpp
+    platform/windows/FilesWindowsTest.cpp platform/windows/AudioEngineXAudio2Test.cpp)
+set(QUORVEL_GL_TESTS
+    scene/CameraTest.cpp scene/CameraControlsTest.cpp scene/PickingTest.cpp scene/BoardRendererTest.cpp
+    gui/DifficultyMenuViewTest.cpp gui/MainMenuViewTest.cpp gui/OptionsMenuViewTest.cpp gui/PlayViewTest.cpp
+    gui/RecordsViewTest.cpp gui/ScreenDrawingTest.cpp gui/TextLayoutTest.cpp gui/ViewTest.cpp
+    app/CursorPositionTest.cpp app/InputRoutingTest.cpp app/OptionActionsTest.cpp
+    resources/ResourcesTest.cpp)
+
+function(quorvel_windows_tests name)
+    add_executable(${name} ${ARGN} support/TempFolder.cpp support/GlWindow.cpp)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE quorvel_core GTest::gtest GTest::gtest_main)
+    # M_PI and friends: MinGW keeps them behind _USE_MATH_DEFINES in strict C++.
+    target_compile_definitions(${name} PRIVATE QUORVEL_RESOURCES_DIR="${QUORVEL_WINE_RESOURCES_DIR}" _USE_MATH_DEFINES)
+    # Beside the game, so that the program's own folder holds the Resources folder too.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    add_dependencies(${name} resources)
+endfunction()
+
+quorvel_windows_tests(quorvel_logic_tests ${QUORVEL_LOGIC_TESTS})
+quorvel_windows_tests(quorvel_gl_tests ${QUORVEL_GL_TESTS})
+
+add_test(NAME windows.logic COMMAND quorvel_logic_tests)
+set_tests_properties(windows.logic PROPERTIES LABELS "wine;logic")
+add_test(NAME windows.gl COMMAND quorvel_gl_tests)
+set_tests_properties(windows.gl PROPERTIES LABELS "wine;opengl")
+
+# The real game, its zip and its installer, driven from Linux (xdotool, ImageMagick).
+add_test(NAME windows.game COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/game.sh $<TARGET_FILE:quorvel>)
+set_tests_properties(windows.game PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
+add_test(NAME windows.installer
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh ${CMAKE_BINARY_DIR}/Quorvel-${PROJECT_VERSION}-windows-x64.exe)
+set_tests_properties(windows.installer PROPERTIES LABELS "wine;installer" RUN_SERIAL TRUE)
+
+# What does not run under Wine, and why.
+function(quorvel_not_under_wine name reason)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${reason}")
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE LABELS "not-under-wine")
+endfunction()
+quorvel_not_under_wine(windows.skipped.wave-output
+    "RulesSoundTest, ViewSoundTest, AudioEngineTest read OpenAL Soft's wave backend; Windows plays through XAudio2, tested by its voices")
+quorvel_not_under_wine(windows.skipped.linux-processes
+    "the end-to-end suites start the Linux game with fork/exec and XDG_DATA_HOME; tests/windows/game.sh drives the .exe")
+quorvel_not_under_wine(windows.skipped.linux-folders
+    "FoldersTest checks the XDG data folder and /proc/self/exe; the Windows folders have their own tests")
