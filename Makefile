@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build setup clean format sanitize
+.PHONY: run test build setup clean format sanitize windows
 
 run: build
 	./$(BUILD)/quorvel
@@ -32,8 +32,25 @@ sanitize: setup
 setup:
 	@bash scripts/setup.sh
 
+# The Windows game, cross-built with MinGW-w64: its libraries (built once into
+# build-windows/deps), the game and its test programs, the zip and the NSIS installer, then
+# every Windows test under Wine. The media come from the Linux build's generator.
+WINDOWS_BUILD ?= build-windows
+windows: setup
+	@bash scripts/setup.sh scripts/apt-packages-windows.txt
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
+	cmake --build $(BUILD) --target resources
+	bash scripts/windows-deps.sh $(WINDOWS_BUILD)/deps
+	@if [ ! -f $(WINDOWS_BUILD)/game/build.ninja ]; then cmake -S . -B $(WINDOWS_BUILD)/game -G Ninja \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/MinGW-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUORVEL_WINDOWS_PREFIX=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
+		-DCMAKE_PREFIX_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix -DQUORVEL_HOST_BUILD_DIR=$(CURDIR)/$(BUILD); fi
+	cmake --build $(WINDOWS_BUILD)/game
+	cd $(WINDOWS_BUILD)/game && cpack
+	bash scripts/windows-test.sh $(WINDOWS_BUILD)/game
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)

@@ -36,8 +36,15 @@ quorvel_windows_tests(quorvel_gl_tests ${QUORVEL_GL_TESTS})
 
 add_test(NAME windows.logic COMMAND quorvel_logic_tests)
 set_tests_properties(windows.logic PROPERTIES LABELS "wine;logic")
-add_test(NAME windows.gl COMMAND quorvel_gl_tests)
-set_tests_properties(windows.gl PROPERTIES LABELS "wine;opengl")
+# Each test with a window waits seconds on Wine's window and context set-up while the
+# processor idles, so the OpenGL suite runs as shards side by side (ctest -j).
+set(QUORVEL_GL_SHARDS 8)
+math(EXPR QUORVEL_LAST_SHARD "${QUORVEL_GL_SHARDS} - 1")
+foreach(shard RANGE ${QUORVEL_LAST_SHARD})
+    add_test(NAME windows.gl.${shard} COMMAND quorvel_gl_tests)
+    set_tests_properties(windows.gl.${shard} PROPERTIES LABELS "wine;opengl"
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${QUORVEL_GL_SHARDS};GTEST_SHARD_INDEX=${shard}")
+endforeach()
 
 # The real game, its zip and its installer, driven from Linux (xdotool, ImageMagick).
 add_test(NAME windows.game COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/game.sh $<TARGET_FILE:quorvel>)

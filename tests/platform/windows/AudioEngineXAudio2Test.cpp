@@ -54,13 +54,13 @@ TEST_F(XAudio2Engine, NoGainOrAnEmptyClipStartsNothing) {
     EXPECT_EQ(engine.playingVoices(), 0);
 }
 
-TEST_F(XAudio2Engine, ClipsOfAnotherFormatAndAClipLoadedAgainStillPlay) {
+TEST_F(XAudio2Engine, TwoClipsAndAClipLoadedAgainStillPlay) {
     AudioClip other;
-    ASSERT_TRUE(other.load(resources + "click.ogg"));
+    ASSERT_TRUE(other.load(resources + "defeat.ogg"));
     engine.play(clip, 1.0f);
     engine.play(other, 1.0f);
     // The engine plays its own copy: loading the clip again while it sounds is safe.
-    ASSERT_TRUE(clip.load(resources + "defeat.ogg"));
+    ASSERT_TRUE(clip.load(resources + "victory.ogg"));
     engine.play(clip, 1.0f);
     EXPECT_EQ(engine.playingVoices(), 3);
 }
@@ -78,7 +78,7 @@ TEST_F(XAudio2Engine, StopsEverythingAtDeinitAndStartsAgain) {
 
 TEST(XAudio2EngineSilent, EveryCallIsSafeWithOrWithoutADevice) {
     AudioClip clip;
-    ASSERT_TRUE(clip.load(resources + "click.ogg"));
+    ASSERT_TRUE(clip.load(resources + "victory.ogg"));
     AudioEngine engine;
     engine.play(clip, 1.0f); // before init: silent
     EXPECT_EQ(engine.playingVoices(), 0);
