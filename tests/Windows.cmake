@@ -46,6 +46,11 @@ foreach(shard RANGE ${QUORVEL_LAST_SHARD})
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${QUORVEL_GL_SHARDS};GTEST_SHARD_INDEX=${shard}")
 endforeach()
 
+# The game's imports, read on Linux with MinGW's objdump.
+add_test(NAME windows.imports COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/imports.sh ${CMAKE_OBJDUMP}
+                                      $<TARGET_FILE:quorvel>)
+set_tests_properties(windows.imports PROPERTIES LABELS "imports")
+
 # The real game, its zip and its installer, driven from Linux (xdotool, ImageMagick).
 add_test(NAME windows.game COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/game.sh $<TARGET_FILE:quorvel>)
 set_tests_properties(windows.game PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
