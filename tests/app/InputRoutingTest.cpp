@@ -332,6 +332,35 @@ TEST_F(InputRouting, NoHighlightDuringADragAndItReturnsOnRelease) {
     EXPECT_TRUE(board().boxes[board().hoveredIndex].hovered);
 }
 
+// While the window is minimised no hover refresh runs; a new game or a new grid must not
+// leave the hover index naming a box that is no longer highlighted (or no box at all).
+TEST_F(InputRouting, ANewGameOrGridWhileMinimisedLeavesNoStaleHover) {
+    for (const bool newGrid : {false, true}) {
+        app->board.setup(8, 8, 8, 128);
+        app->newGame();
+        aimAtCentre();
+        frame();
+        ASSERT_GE(board().hoveredIndex, 0);
+        Callbacks::framebufferSize(app->window, 0, 0);
+        frame();
+        if (newGrid) {
+            app->board.setup(4, 4, 4, 16);
+            app->newGame();
+        } else {
+            press(settings.keyBindings[NewGame]);
+            release(settings.keyBindings[NewGame]);
+        }
+        frame();
+        const int index = board().hoveredIndex;
+        EXPECT_EQ(index, -1) << (newGrid ? "new grid" : "new game");
+        Callbacks::framebufferSize(app->window, 640, 640);
+        frame();
+        frame();
+        ASSERT_GE(board().hoveredIndex, 0) << "the hover comes back with the window";
+        EXPECT_TRUE(board().boxes[board().hoveredIndex].hovered);
+    }
+}
+
 // ---- Presses across a screen change -----------------------------------------------------
 
 struct CutShortCase {
