@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <random>
 #include <set>
 #include <string>
@@ -118,7 +119,7 @@ public:
             return;
         }
         // Now and then the whole tour again, mid-game or wherever the player is.
-        if (chance(1.0 / 4000.0)) {
+        if (!steady && chance(1.0 / 4000.0)) {
             tour();
             return;
         }
@@ -177,6 +178,11 @@ public:
     }
 
     bool idle() const { return script.empty(); }
+
+    // After the first tour, no new window sizes and no new tours: what the software renderer
+    // sets aside for new sizes and states then stays as it is, and the resident size shows
+    // the game's own memory.
+    bool steady = false;
 
     int wins = 0;
     int losses = 0;
@@ -315,7 +321,7 @@ private:
         } else if (kind < 92) {
             const double steps[] = {-2.0, -1.0, -0.5, 0.5, 1.0, 2.0};
             Callbacks::scroll(app.window, 0.0, steps[pick(0, 5)]);
-        } else if (kind < 96) {
+        } else if (kind < 96 && !steady) {
             const auto& size = sizes[static_cast<std::size_t>(pick(0, static_cast<int>(sizes.size()) - 1))];
             resize(size[0], size[1]);
         } else {
@@ -379,6 +385,7 @@ int main(int argc, char** argv) {
         std::mt19937 bombSeeds(seed ^ 0x9E3779B9u);
         app.board.randomSource = [&bombSeeds] { return RandomSource::withSeed(bombSeeds()); };
         Soak soak(app);
+        soak.steady = rssFrom > 0;
         soak.tour();
         for (frameNumber = 1; frameNumber <= frames; ++frameNumber) {
             soak.input();
@@ -386,6 +393,12 @@ int main(int argc, char** argv) {
             checkInvariants(app);
             if (frameNumber == rssFrom) {
                 rssStart = residentBytes();
+            }
+            if (frameNumber % 2000 == 0) {
+                std::printf("soak: frame %ld, resident %.2f MiB, heap in use %.2f MiB\n", frameNumber,
+                            residentBytes() / 1048576.0,
+                            static_cast<double>(mallinfo2().uordblks) / 1048576.0);
+                std::fflush(stdout);
             }
         }
         rssEnd = residentBytes();
