@@ -123,6 +123,11 @@ public:
             tour();
             return;
         }
+        // In a steady game the options stay as the tour left them: no new drawing states.
+        if (steady && app.currentView == &app.optionsMenu) {
+            tap(GLFW_KEY_ESCAPE);
+            return;
+        }
         const int events = pick(0, 3);
         for (int i = 0; i < events; ++i) {
             randomEvent();
@@ -169,7 +174,8 @@ public:
             toMainMenu();
             then([this] { showByKeys(app.mainMenu, 0); }); // Play
             then([this, difficulty] { showByKeys(app.difficultyMenu, difficulty); });
-            const bool win = difficulty != 1; // Medium ends in a loss
+            // Complex ends in a loss, which shows every box of the largest board at once.
+            const bool win = difficulty != 2;
             for (int step = 0; step < (win ? 600 : 300); ++step) {
                 then([this, win] { playTowards(win); });
             }
@@ -179,9 +185,9 @@ public:
 
     bool idle() const { return script.empty(); }
 
-    // After the first tour, no new window sizes and no new tours: what the software renderer
-    // sets aside for new sizes and states then stays as it is, and the resident size shows
-    // the game's own memory.
+    // After the first tour, no new window sizes, no new tours and no option changes: what the
+    // software renderer sets aside for new sizes and drawing states then stays as it is, and
+    // the resident size shows the game's own memory.
     bool steady = false;
 
     int wins = 0;
@@ -313,6 +319,9 @@ private:
             held.emplace_back(k, frameNumber + pick(1, 90));
         } else if (kind < 82) {
             const int k = tappedKeys[pick(0, static_cast<int>(std::size(tappedKeys)) - 1)];
+            if (steady && k == GLFW_KEY_TAB) {
+                return;
+            }
             key(k, GLFW_PRESS);
             if (chance(0.2)) {
                 key(k, GLFW_REPEAT);
