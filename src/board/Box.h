@@ -37,8 +37,19 @@ struct Box {
     // Colour, atlas tile and cube corners from the box's state and the display options
     // (box looks), with the half-texel inset taken from the atlas width.
     void updateAppearance();
-    // The six faces as one quad batch in the given colour (board drawing).
-    void drawCube(const Vec3& colour) const;
+    // Bits of drawCube's face mask, one per face of the cube.
+    enum Face : unsigned {
+        PlusZ = 1u << 0,
+        PlusX = 1u << 1,
+        MinusZ = 1u << 2,
+        MinusX = 1u << 3,
+        PlusY = 1u << 4,
+        MinusY = 1u << 5,
+        AllFaces = 0x3Fu,
+    };
+    // The faces given by the mask as quads in the given colour, inside a quad batch that the
+    // caller begins and ends (board drawing).
+    void drawCube(const Vec3& colour, unsigned faces = AllFaces) const;
     // The camera-facing label quad (board drawing).
     void updateLabel(const Camera& camera);
     // Distance along the ray to the nearest of the twelve triangles, or -1 (picking).

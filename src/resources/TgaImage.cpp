@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -36,24 +37,28 @@ bool isUncompressedTrueColour(const TgaHeader& header) {
     return header.colourMapType == 0 && (header.imageType == 2 || header.imageType == 3);
 }
 
-// Reads count bytes; whatever the file lacks stays zero.
-std::vector<unsigned char> readPixels(std::istream& in, std::size_t count) {
-    std::vector<unsigned char> bytes(count, 0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
-    return bytes;
-}
-
-// The file stores blue, green, red (and alpha); GL wants red, green, blue, alpha.
-std::vector<unsigned char> toRgba(const std::vector<unsigned char>& pixels, std::size_t pixelCount,
-                                  int bytesPerPixel) {
-    std::vector<unsigned char> rgba(pixelCount * 4);
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        const unsigned char* in = &pixels[i * bytesPerPixel];
-        unsigned char* out = &rgba[i * 4];
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = bytesPerPixel == 4 ? in[3] : 255;
+// Reads the pixels straight into the RGBA buffer and converts them in place, so that the
+// image is held only once while it is decoded. The file stores blue, green, red (and alpha);
+// GL wants red, green, blue, alpha. Whatever the file lacks stays zero (alpha 255 for 24 bits).
+std::vector<unsigned char> readRgba(std::istream& in, std::size_t pixelCount, int bytesPerPixel) {
+    std::vector<unsigned char> rgba(pixelCount * 4, 0);
+    in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(pixelCount * bytesPerPixel));
+    if (bytesPerPixel == 4) {
+        for (std::size_t i = 0; i < pixelCount; ++i) {
+            std::swap(rgba[i * 4], rgba[i * 4 + 2]);
+        }
+        return rgba;
+    }
+    // Three bytes a pixel: spread out from the last pixel backwards, so no pixel is
+    // overwritten before it is read.
+    for (std::size_t i = pixelCount; i-- > 0;) {
+        const unsigned char blue = rgba[i * 3];
+        const unsigned char green = rgba[i * 3 + 1];
+        const unsigned char red = rgba[i * 3 + 2];
+        rgba[i * 4] = red;
+        rgba[i * 4 + 1] = green;
+        rgba[i * 4 + 2] = blue;
+        rgba[i * 4 + 3] = 255;
     }
     return rgba;
 }
@@ -78,6 +83,34 @@ TgaImage decodeTga(std::istream& in, int maxSize) {
     }
     in.ignore(header.idLength);
     const std::size_t pixelCount = static_cast<std::size_t>(header.width) * header.height;
-    image.rgba = toRgba(readPixels(in, pixelCount * bytesPerPixel), pixelCount, bytesPerPixel);
+    image.rgba = readRgba(in, pixelCount, bytesPerPixel);
     return image;
+}
+
+std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height) {
+    constexpr int tiles = 16;
+    std::uint16_t opaque = 0;
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        return opaque;
+    }
+    // Nearest filtering inside a tile can take any texel whose span meets the tile's span.
+    const int firstRow = (tiles - 1) * height / tiles;
+    for (int t = 0; t < tiles; ++t) {
+        const int firstColumn = t * width / tiles;
+        const int endColumn = std::min(width, ((t + 1) * width + tiles - 1) / tiles);
+        bool tileOpaque = true;
+        for (int y = firstRow; y < height && tileOpaque; ++y) {
+            const unsigned char* row = rgba + (static_cast<std::size_t>(y) * width) * 4;
+            for (int x = firstColumn; x < endColumn; ++x) {
+                if (row[x * 4 + 3] != 255) {
+                    tileOpaque = false;
+                    break;
+                }
+            }
+        }
+        if (tileOpaque) {
+            opaque = static_cast<std::uint16_t>(opaque | (1u << t));
+        }
+    }
+    return opaque;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <vector>
 
@@ -19,3 +20,8 @@ struct TgaImage {
 // height of 0 or above maxSize, and other pixel sizes are rejected (empty rgba). An image ID
 // field is skipped; pixels missing at the end of a short file are zero.
 TgaImage decodeTga(std::istream& in, int maxSize);
+
+// Which tile columns of the top tile row (the last rows of the image, v from 15/16 to 1) of
+// a 16 x 16 tile grid are fully opaque, as a bit per column. Every texel that nearest
+// filtering can take for a point of the tile counts; rgba holds width * height pixels.
+std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height);
