@@ -68,8 +68,11 @@ bool sharesFace(const Box& low, const Box& high, int axis) {
     return true;
 }
 
-// Runs of hidden boxes drawn as one quad batch with the atlas bound. Anything else drawn
-// ends the run first, so cubes, outlines and labels keep their order.
+// Runs of hidden boxes drawn as one quad batch with the atlas bound. Only boxes of one
+// colour whose channels are all 0 or 1 share a run: llvmpipe can round a tinted texel
+// differently once several boxes reach it in one draw, so every other box gets a run, and
+// a bind, of its own. Anything else drawn ends the run first, so cubes, outlines and labels
+// keep their order.
 class CubeRun {
 public:
     explicit CubeRun(bool opaque) : opaque(opaque) {}
@@ -77,10 +80,12 @@ public:
     CubeRun(const CubeRun&) = delete;
     CubeRun& operator=(const CubeRun&) = delete;
 
-    void begin() {
-        if (open) {
+    void begin(const Vec3& colour) {
+        if (open && colour == runColour && mergeable(colour)) {
             return;
         }
+        end();
+        runColour = colour;
         if (opaque) {
             glDisable(GL_BLEND);
             glDisable(GL_ALPHA_TEST);
@@ -106,8 +111,14 @@ public:
     }
 
 private:
+    static bool mergeable(const Vec3& c) {
+        const auto exact = [](float v) { return v == 0.0f || v == 1.0f; };
+        return exact(c.x) && exact(c.y) && exact(c.z);
+    }
+
     bool opaque;
     bool open = false;
+    Vec3 runColour;
 };
 
 void drawLabel(const Box& box) {
@@ -179,7 +190,7 @@ void Board::render() {
         // With see-through texels every face may show through another, so all are drawn.
         const unsigned faces = opaque ? visibleFaces(static_cast<int>(i)) : Box::AllFaces;
         if (faces != 0) {
-            run.begin();
+            run.begin(box.color);
             box.drawCube(box.color, faces);
         }
     }

@@ -3,7 +3,11 @@
 #include "app/Application.h"
 #include "platform/Gl.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -39,6 +43,58 @@ float intersectTriangle(const Vec3& origin, const Vec3& direction, const Vec3& a
     const float t = dot(e2, q) * inv;
     return t > epsilon ? t : -1.0f;
 }
+
+// The triangle test can accept a point a rounding error outside its triangle. Boxes are
+// rejected only when the ray misses them widened by far more than that, so a box the
+// triangle test would hit is never skipped.
+float rejectionMargin(const Vec3& lo, const Vec3& hi) {
+    const float extent = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                                   std::fabs(hi.y), std::fabs(hi.z)});
+    return 1e-3f * (1.0f + extent) + epsilon;
+}
+
+// A ray with its reciprocal direction, for the slab test of each box.
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+    Vec3 inverse;
+
+    Ray(const Vec3& o, const Vec3& d) : origin(o), direction(d) {
+        for (int axis = 0; axis < 3; ++axis) {
+            inverse[axis] = d[axis] != 0.0f ? 1.0f / d[axis] : 0.0f;
+        }
+    }
+
+    // Whether the ray ahead of its origin may meet the box's cube; false only when it
+    // certainly misses it.
+    bool mayHit(const Box& box) const {
+        const Vec3& a = box.cubeCorners[0];
+        const Vec3& b = box.cubeCorners[6];
+        const Vec3 lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        const Vec3 hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        const float margin = rejectionMargin(lo, hi);
+        float tNear = -std::numeric_limits<float>::infinity();
+        float tFar = std::numeric_limits<float>::infinity();
+        for (int axis = 0; axis < 3; ++axis) {
+            const float low = lo[axis] - margin;
+            const float high = hi[axis] + margin;
+            if (direction[axis] == 0.0f) {
+                if (origin[axis] < low || origin[axis] > high) {
+                    return false;
+                }
+                continue;
+            }
+            float t1 = (low - origin[axis]) * inverse[axis];
+            float t2 = (high - origin[axis]) * inverse[axis];
+            if (t1 > t2) {
+                std::swap(t1, t2);
+            }
+            tNear = std::max(tNear, t1);
+            tFar = std::min(tFar, t2);
+        }
+        return tNear <= tFar && tFar >= 0.0f;
+    }
+};
 
 } // namespace
 
@@ -94,6 +150,7 @@ void Board::clearHover() {
 
 // x-major order with strict comparison: of boxes hit at the same distance the first wins.
 int Board::pickBox() const {
+    const Ray ray(rayOrigin, rayDirection);
     float best = -1.0f;
     int result = -1;
     for (int x = 0; x < countX; ++x) {
@@ -101,7 +158,7 @@ int Board::pickBox() const {
             for (int z = 0; z < countZ; ++z) {
                 const int index = indexOf(x, y, z);
                 const Box& box = boxes[static_cast<std::size_t>(index)];
-                if (box.revealed) {
+                if (box.revealed || !ray.mayHit(box)) {
                     continue;
                 }
                 const float t = box.intersect(rayOrigin, rayDirection);

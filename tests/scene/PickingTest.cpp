@@ -301,3 +301,129 @@ TEST(PickingAppTest, HoverAndClickFollowTheCursorInTheRunningGame) {
     EXPECT_TRUE(app.board.boxes[static_cast<std::size_t>(expected)].revealed);
     app.teardown();
 }
+
+namespace {
+
+// The search as the design writes it: every unrevealed box, all twelve triangles, x-major
+// order, only a strictly nearer hit replaces the best.
+float plainTriangle(Vec3 o, Vec3 d, Vec3 a, Vec3 b, Vec3 c) {
+    const float eps = 1e-7f;
+    const Vec3 e1 = b - a;
+    const Vec3 e2 = c - a;
+    const Vec3 p = cross(d, e2);
+    const float det = dot(e1, p);
+    if (-eps < det && det < eps) {
+        return -1.0f;
+    }
+    const float inv = 1.0f / det;
+    const Vec3 s = o - a;
+    const float u = dot(s, p) * inv;
+    if (u < 0.0f || u > 1.0f) {
+        return -1.0f;
+    }
+    const Vec3 q = cross(s, e1);
+    const float w = dot(d, q) * inv;
+    if (w < 0.0f || u + w > 1.0f) {
+        return -1.0f;
+    }
+    const float t = dot(e2, q) * inv;
+    return t > eps ? t : -1.0f;
+}
+
+int plainPick(const Board& board) {
+    static constexpr int tris[12][3] = {{0, 3, 1}, {0, 4, 3}, {0, 1, 4}, {2, 1, 3}, {2, 6, 1}, {2, 3, 6},
+                                        {5, 6, 4}, {5, 1, 6}, {5, 4, 1}, {7, 4, 6}, {7, 3, 4}, {7, 6, 3}};
+    float best = -1.0f;
+    int result = -1;
+    for (int x = 0; x < board.countX; ++x) {
+        for (int y = 0; y < board.countY; ++y) {
+            for (int z = 0; z < board.countZ; ++z) {
+                const int index = board.indexOf(x, y, z);
+                const Box& box = board.boxes[static_cast<std::size_t>(index)];
+                if (box.revealed) {
+                    continue;
+                }
+                float t = -1.0f;
+                for (const auto& tri : tris) {
+                    const float hit =
+                        plainTriangle(board.rayOrigin, board.rayDirection, box.cubeCorners[tri[0]],
+                                      box.cubeCorners[tri[1]], box.cubeCorners[tri[2]]);
+                    if (hit > 0.0f && (t < 0.0f || t > hit)) {
+                        t = hit;
+                    }
+                }
+                if (t > 0.0f && (best < 0.0f || best > t)) {
+                    best = t;
+                    result = index;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// Thousands of rays from all around, aimed at random points, at corners and along the edges
+// where boxes meet, on boards with gaps, marks and spacings: the game's search picks the
+// same box as the plain one every time.
+TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
+    TestGame game;
+    Board& board = game.board;
+    std::mt19937 random(4242);
+    const auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    struct Layout {
+        int count;
+        float spacing;
+        bool shrink;
+    };
+    const Layout layouts[] = {{4, 1.0f, false}, {8, 1.0f, true}, {6, 2.5f, true}, {8, 1.7f, false}};
+    int rays = 0;
+    int hits = 0;
+    for (const Layout& layout : layouts) {
+        game.settings.shrinkMarkedBoxes = layout.shrink;
+        board.setup(layout.count, layout.count, layout.count, layout.count * layout.count);
+        game.app.newGame();
+        board.spacing = layout.spacing;
+        board.layoutBoxes();
+        for (int round = 0; round < 3; ++round) {
+            // Reveal and mark a growing share of boxes.
+            for (Box& box : board.boxes) {
+                const int roll = static_cast<int>(uniform(0.0f, 10.0f));
+                box.revealed = roll < round * 2;
+                box.marked = !box.revealed && roll == 9;
+                box.updateAppearance();
+            }
+            const float reach = static_cast<float>(layout.count) * layout.spacing;
+            for (int i = 0; i < 1000; ++i) {
+                const Vec3 from =
+                    normalized(Vec3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}) * 3.0f * reach;
+                Vec3 to{uniform(-reach, reach) / 2, uniform(-reach, reach) / 2, uniform(-reach, reach) / 2};
+                if (i % 3 == 1) {
+                    // A corner of some box, where faces and edges meet.
+                    const Box& b = board.boxes[static_cast<std::size_t>(random() % board.boxes.size())];
+                    to = b.cubeCorners[random() % 8];
+                } else if (i % 3 == 2) {
+                    // The middle of an edge of some box, seen along an axis or aslant.
+                    const Box& b = board.boxes[static_cast<std::size_t>(random() % board.boxes.size())];
+                    to = (b.cubeCorners[0] + b.cubeCorners[1]) * 0.5f;
+                }
+                board.rayOrigin = from;
+                board.rayDirection = normalized(to - from);
+                if (i % 10 == 0) {
+                    // Straight along an axis, through the shared faces.
+                    board.rayOrigin = Vec3{to.x, to.y, 3.0f * reach};
+                    board.rayDirection = {0.0f, 0.0f, -1.0f};
+                }
+                const int expected = plainPick(board);
+                ASSERT_EQ(board.pickBox(), expected) << "layout " << layout.count << " ray " << i;
+                ++rays;
+                hits += expected >= 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(rays, 12000);
+    EXPECT_GT(hits, rays / 3) << "most rays meet the block";
+}
