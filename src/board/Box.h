@@ -33,10 +33,30 @@ struct Box {
         float v = 0.0f;
     };
     std::array<TexCoord, 4> texCoords{};
+    // Everything updateAppearance reads, as it was at its last call. The hover refresh passes
+    // over a box whose inputs are unchanged since, as recomputing would write the same values.
+    struct AppearanceInputs {
+        bool computed = false;
+        bool revealed = false;
+        bool bomb = false;
+        bool marked = false;
+        bool hovered = false;
+        bool shrinkMarkedBoxes = false;
+        int bombNeighbours = 0;
+        int colourblindMode = 0;
+        int atlasWidth = 0;
+        const Settings* settings = nullptr;
+        Vec3 center{};
+        float size = 0.0f;
+        bool operator==(const AppearanceInputs&) const = default;
+    };
+    AppearanceInputs appearanceInputs{};
 
     // Colour, atlas tile and cube corners from the box's state and the display options
     // (box looks), with the half-texel inset taken from the atlas width.
     void updateAppearance();
+    // The inputs of updateAppearance as they are now.
+    AppearanceInputs currentAppearanceInputs() const;
     // Bits of drawCube's face mask, one per face of the cube.
     enum Face : unsigned {
         PlusZ = 1u << 0,

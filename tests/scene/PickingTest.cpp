@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -426,4 +427,120 @@ TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
     }
     EXPECT_EQ(rays, 12000);
     EXPECT_GT(hits, rays / 3) << "most rays meet the block";
+}
+
+namespace {
+
+template <typename T> bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Field by field, floats bit for bit (padding between fields does not count).
+bool sameRecord(const Box& a, const Box& b) {
+    return a.labelDirty == b.labelDirty && a.bomb == b.bomb && a.marked == b.marked && a.safe == b.safe &&
+           a.revealed == b.revealed && a.bombNeighbours == b.bombNeighbours &&
+           a.markedNeighbours == b.markedNeighbours && sameBytes(a.labelCorners, b.labelCorners) &&
+           sameBytes(a.cubeCorners, b.cubeCorners) && sameBytes(a.color, b.color) && a.hovered == b.hovered &&
+           a.settings == b.settings && sameBytes(a.center, b.center) && sameBytes(a.size, b.size) &&
+           sameBytes(a.texCoords, b.texCoords) && a.appearanceInputs == b.appearanceInputs;
+}
+
+// The hover refresh as the design writes it: every box loses its highlight and has its looks
+// recomputed, then the box under the ray is highlighted.
+void everyBoxHoverRefresh(Board& board) {
+    board.hoveredIndex = -1;
+    for (Box& box : board.boxes) {
+        box.hovered = false;
+        box.updateAppearance();
+    }
+    if (board.hoverEnabled) {
+        const int i = plainPick(board);
+        board.hoveredIndex = i;
+        if (i >= 0) {
+            board.boxes[static_cast<std::size_t>(i)].hovered = true;
+            board.boxes[static_cast<std::size_t>(i)].updateAppearance();
+        }
+    }
+    board.hoverDirty = false;
+}
+
+} // namespace
+
+// Random play (reveals, marks and unmarks, option changes with and without a refresh of the
+// boxes, spacing, hover on and off, new games): after every step the game's hover refresh,
+// which passes over boxes whose looks cannot have changed, leaves every box record exactly
+// as recomputing every box does.
+TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
+    TestGame game;
+    Board& board = game.board;
+    Settings& settings = game.settings;
+    board.setup(6, 6, 6, 40);
+    game.app.newGame();
+    std::mt19937 random(777);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto aimAtSomeBox = [&] {
+        const Box& target = board.boxes[static_cast<std::size_t>(pick(static_cast<int>(board.boxes.size())))];
+        const Vec3 from{static_cast<float>(pick(41) - 20), static_cast<float>(pick(41) - 20), 30.0f};
+        board.rayOrigin = from;
+        board.rayDirection = normalized(target.center - from);
+    };
+    int marks = 0;
+    int reveals = 0;
+    for (int step = 0; step < 600; ++step) {
+        switch (pick(10)) {
+        case 0:
+        case 1:
+            aimAtSomeBox();
+            reveals += game.app.gameState == Ready || game.app.gameState == Running ? 1 : 0;
+            board.reveal();
+            break;
+        case 2:
+        case 3:
+        case 4:
+            aimAtSomeBox();
+            marks += game.app.gameState == Running ? 1 : 0;
+            board.toggleMark();
+            break;
+        case 5:
+            settings.colourblindMode = pick(4);
+            settings.shrinkMarkedBoxes = pick(2) == 0;
+            if (pick(2) == 0) {
+                game.app.refreshAllBoxes();
+            }
+            break;
+        case 6:
+            board.spacing = 1.0f + 0.5f * static_cast<float>(pick(4));
+            board.layoutBoxes();
+            break;
+        case 7:
+            if (pick(2) == 0) {
+                board.clearHover();
+            } else {
+                board.hoverEnabled = true;
+            }
+            break;
+        case 8:
+            if (game.app.gameState == Over || pick(8) == 0) {
+                game.app.newGame();
+            }
+            break;
+        default:
+            aimAtSomeBox();
+            break;
+        }
+        const std::vector<Box> before = board.boxes;
+        board.hoverDirty = true;
+        board.refreshHover();
+        const std::vector<Box> fast = board.boxes;
+        const int fastIndex = board.hoveredIndex;
+
+        board.boxes = before;
+        everyBoxHoverRefresh(board);
+        ASSERT_EQ(fastIndex, board.hoveredIndex) << "step " << step;
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            ASSERT_TRUE(sameRecord(fast[i], board.boxes[i])) << "step " << step << " box " << i;
+        }
+    }
+    EXPECT_GT(marks, 50);
+    EXPECT_GT(reveals, 20);
 }
