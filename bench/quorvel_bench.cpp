@@ -301,12 +301,14 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 // Seconds per iteration, by name and argument.
                 const std::string& args = run.run_name.args;
-                medians[run.run_name.function_name + (args.empty() ? "" : "/" + args)] =
-                    run.GetAdjustedRealTime() * timeUnitSeconds(run.time_unit);
+                const std::string key = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+                medians[key] = run.GetAdjustedRealTime() * timeUnitSeconds(run.time_unit);
+                cpuMedians[key] = run.GetAdjustedCPUTime() * timeUnitSeconds(run.time_unit);
             }
         }
     }
-    std::map<std::string, double> medians;
+    std::map<std::string, double> medians;    // wall time
+    std::map<std::string, double> cpuMedians; // time of the benchmark's own thread
     std::map<std::string, std::string> errors;
 };
 
