@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build setup clean format sanitize soak fuzz
+.PHONY: run test build setup clean format sanitize soak fuzz bench
 
 run: build
 	./$(BUILD)/quorvel
@@ -15,6 +15,12 @@ test: build
 build: setup
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
 	cmake --build $(BUILD)
+
+# Speed and memory of the game, as one table (frames at 640 x 640 under Xvfb, llvmpipe on one
+# thread, no audio device).
+bench: build
+	cd $(BUILD) && LP_NUM_THREADS=1 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1600x1200x24" \
+		./bench/quorvel_bench
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, all but the
 # end-to-end ones: those run ordinary programs (xdotool, ImageMagick, cmake) beside the game,

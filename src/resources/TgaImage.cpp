@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -143,4 +145,32 @@ TgaImage decodeTga(std::istream& in, int maxSize) {
         return static_cast<std::size_t>(in.gcount()) == count;
     };
     return decode(static_cast<std::uint64_t>(end - start), maxSize, read, skip);
+}
+
+std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height) {
+    constexpr int tiles = 16;
+    std::uint16_t opaque = 0;
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        return opaque;
+    }
+    // Nearest filtering inside a tile can take any texel whose span meets the tile's span.
+    const int firstRow = (tiles - 1) * height / tiles;
+    for (int t = 0; t < tiles; ++t) {
+        const int firstColumn = t * width / tiles;
+        const int endColumn = std::min(width, ((t + 1) * width + tiles - 1) / tiles);
+        bool tileOpaque = true;
+        for (int y = firstRow; y < height && tileOpaque; ++y) {
+            const unsigned char* row = rgba + (static_cast<std::size_t>(y) * width) * 4;
+            for (int x = firstColumn; x < endColumn; ++x) {
+                if (row[x * 4 + 3] != 255) {
+                    tileOpaque = false;
+                    break;
+                }
+            }
+        }
+        if (tileOpaque) {
+            opaque = static_cast<std::uint16_t>(opaque | (1u << t));
+        }
+    }
+    return opaque;
 }

@@ -28,3 +28,8 @@ TgaImage decodeTga(const unsigned char* bytes, std::size_t size, int maxSize);
 TgaImage decodeTga(std::FILE* file, std::uint64_t fileSize, int maxSize);
 // The same from the current position of a stream to its end.
 TgaImage decodeTga(std::istream& in, int maxSize);
+
+// Which tile columns of the top tile row (the last rows of the image, v from 15/16 to 1) of
+// a 16 x 16 tile grid are fully opaque, as a bit per column. Every texel that nearest
+// filtering can take for a point of the tile counts; rgba holds width * height pixels.
+std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height);
