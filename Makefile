@@ -3,18 +3,24 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build setup clean format sanitize windows
+.PHONY: run test build setup clean format sanitize soak fuzz bench windows
 
 run: build
 	./$(BUILD)/quorvel
 
 test: build
 	cd $(BUILD) && LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
-		ctest --output-on-failure --timeout 600
+		ctest --output-on-failure --timeout 600 -LE soak
 
 build: setup
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
 	cmake --build $(BUILD)
+
+# Speed and memory of the game, as one table (frames at 640 x 640 under Xvfb, llvmpipe on one
+# thread, no audio device).
+bench: build
+	cd $(BUILD) && LP_NUM_THREADS=1 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1600x1200x24" \
+		./bench/quorvel_bench
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, all but the
 # end-to-end ones: those run ordinary programs (xdotool, ImageMagick, cmake) beside the game,
@@ -27,7 +33,26 @@ sanitize: setup
 		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout 600 \
-		-E '^(Startup|Install|PlayThrough|GameEnd|OptionsThrough)\.'
+		-E '^(Startup|Install|PlayThrough|GameEnd|OptionsThrough)\.' -LE soak
+
+# The long scripted game (after `make test` and `make sanitize`, which build it): 20,000 frames
+# in the sanitizer build, and a leak guard on the resident size in the normal build. The seed
+# is printed; SOAK_SEED=<seed> plays the same game again.
+soak:
+	cd build-sanitize && LP_NUM_THREADS=1 \
+		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -V -L soak
+	cd $(BUILD) && LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -V -L soak
+
+# The readers under libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer), each for
+# FUZZ_SECONDS from the checked-in corpora; see scripts/fuzz.sh.
+FUZZ_SECONDS ?= 50
+fuzz: setup
+	@if [ ! -f build-fuzz/build.ninja ]; then CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON; fi
+	cmake --build build-fuzz
+	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 setup:
 	@bash scripts/setup.sh

@@ -10,6 +10,8 @@
 #include "resources/Resources.h"
 #include "scene/Camera.h"
 
+#include <array>
+
 struct GLFWwindow;
 
 enum GameState { NoGame = 0, Ready = 1, Running = 2, Over = 3 };
@@ -68,6 +70,16 @@ public:
     Gui::RecordsView recordsView;
     int framebufferWidth = 0;
     int framebufferHeight = 0;
+    // The window's size in screen coordinates, from the same window-system event as the
+    // framebuffer size, so that cursor positions are always scaled by a pair that belongs
+    // together.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    // Left and right mouse buttons: whether each is down now, and whether its next release
+    // is to be ignored because it was down when the screen changed (that release belongs to
+    // a press on another screen: neither a click, a drag end, nor a button activation).
+    std::array<bool, 2> buttonDown{};
+    std::array<bool, 2> releaseIgnored{};
     Camera camera;
     int defeatSound = 0;
     bool running = false;
@@ -90,4 +102,5 @@ void mouseButton(GLFWwindow* window, int button, int action, int mods);
 void cursorPosition(GLFWwindow* window, double x, double y);
 void scroll(GLFWwindow* window, double dx, double dy);
 void framebufferSize(GLFWwindow* window, int width, int height);
+void windowSize(GLFWwindow* window, int width, int height);
 } // namespace Callbacks

@@ -61,6 +61,19 @@ void key(GLFWwindow*, int key, int scancode, int action, int mods) {
 
 void mouseButton(GLFWwindow*, int button, int action, int) {
     Application& app = *theApplication;
+    if (button == GLFW_MOUSE_BUTTON_LEFT || button == GLFW_MOUSE_BUTTON_RIGHT) {
+        if (action == GLFW_PRESS) {
+            app.buttonDown[button] = true;
+        } else if (action == GLFW_RELEASE) {
+            // Cleared before the screen sees the release, so a screen change it causes does
+            // not count this button as still down.
+            app.buttonDown[button] = false;
+            if (app.releaseIgnored[button]) {
+                app.releaseIgnored[button] = false;
+                return;
+            }
+        }
+    }
     if (app.currentView->onMouseButton(button, action)) {
         return;
     }
@@ -92,19 +105,17 @@ void mouseButton(GLFWwindow*, int button, int action, int) {
     }
 }
 
-void cursorPosition(GLFWwindow* window, double x, double y) {
+void cursorPosition(GLFWwindow*, double x, double y) {
     Application& app = *theApplication;
     // Screen positions are framebuffer pixels; on HiDPI screens the cursor arrives in
-    // window coordinates.
+    // window coordinates. Both sizes are the ones their callbacks last delivered: asking the
+    // window system now could pair an old framebuffer with a new window size while a resize
+    // is still queued behind this event.
     // A minimised (0 x 0) window keeps positions unscaled rather than collapsing them to 0.
-    if (window != nullptr && app.framebufferWidth > 0 && app.framebufferHeight > 0) {
-        int windowWidth = 0;
-        int windowHeight = 0;
-        glfwGetWindowSize(window, &windowWidth, &windowHeight);
-        if (windowWidth > 0 && windowHeight > 0) {
-            x *= static_cast<double>(app.framebufferWidth) / windowWidth;
-            y *= static_cast<double>(app.framebufferHeight) / windowHeight;
-        }
+    if (app.framebufferWidth > 0 && app.framebufferHeight > 0 && app.windowWidth > 0 &&
+        app.windowHeight > 0) {
+        x *= static_cast<double>(app.framebufferWidth) / app.windowWidth;
+        y *= static_cast<double>(app.framebufferHeight) / app.windowHeight;
     }
     app.cursorX = static_cast<float>(x);
     app.cursorY = static_cast<float>(y);
@@ -135,6 +146,12 @@ void framebufferSize(GLFWwindow*, int width, int height) {
     app.framebufferHeight = height;
     glViewport(0, 0, width, height);
     app.currentView->layout();
+}
+
+void windowSize(GLFWwindow*, int width, int height) {
+    Application& app = *theApplication;
+    app.windowWidth = width;
+    app.windowHeight = height;
 }
 
 } // namespace Callbacks

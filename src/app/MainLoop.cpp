@@ -29,6 +29,7 @@ int Application::start() {
     }
     glfwMakeContextCurrent(window);
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
 
     glfwSetCursorPosCallback(window, Callbacks::cursorPosition);
@@ -37,6 +38,7 @@ int Application::start() {
     glfwSetScrollCallback(window, Callbacks::scroll);
     // The drawable size, not the window size: they differ on HiDPI screens.
     glfwSetFramebufferSizeCallback(window, Callbacks::framebufferSize);
+    glfwSetWindowSizeCallback(window, Callbacks::windowSize);
 
     // The fixed state the whole game relies on; the board drawing enables face culling for
     // itself and the 2D pass disables it again.

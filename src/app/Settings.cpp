@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -36,6 +34,19 @@ template <typename T> void writeLittle(std::vector<unsigned char>& out, T value)
     }
 }
 
+// A best time as the game keeps it: NaN and infinities cannot be shown or beaten, so they
+// count as no record; -0.0 is the time 0 (it would print as "0-0.0" and nothing beats it).
+double storedTime(double time) {
+    if (!std::isfinite(time)) {
+        return -1.0;
+    }
+    return time == 0.0 ? 0.0 : time;
+}
+
+bool isRecord(double time) {
+    return std::isfinite(time) && time >= 0.0;
+}
+
 } // namespace
 
 Settings::Settings() {
@@ -57,18 +68,20 @@ void Settings::resetToDefaults() {
 }
 
 void Settings::loadSettings() {
-    std::ifstream file(dataFilePath(), std::ios::binary);
-    if (!file) {
+    std::vector<unsigned char> bytes;
+    if (!Files::readRegularFile(dataFilePath(), fileSize, bytes)) {
         return;
     }
-    unsigned char bytes[fileSize];
-    file.read(reinterpret_cast<char*>(bytes), fileSize);
-    const std::size_t got = static_cast<std::size_t>(file.gcount());
     // A short file or another version is not ours to half-read: every stored value falls
     // back to its default, and the next save rewrites the file in this format.
-    if (got < fileSize || readLittle<std::uint32_t>(bytes) != fileVersion) {
+    if (!readFileImage(bytes.data(), bytes.size())) {
         resetToDefaults();
-        return;
+    }
+}
+
+bool Settings::readFileImage(const unsigned char* bytes, std::size_t size) {
+    if (size < fileSize || readLittle<std::uint32_t>(bytes) != fileVersion) {
+        return false;
     }
     gimbalLocked = bytes[4] != 0;
     hideSaturatedIndicators = bytes[5] != 0;
@@ -80,13 +93,12 @@ void Settings::loadSettings() {
     soundVolume = readLittle<std::int16_t>(bytes + 23);
     wireframeMode = readLittle<std::int32_t>(bytes + 25);
     for (int i = 0; i < 3; ++i) {
-        const double time = readLittle<double>(bytes + 29 + 8 * i);
-        // A NaN or infinite time cannot be shown or beaten: it counts as no record.
-        bestTimes[i] = std::isfinite(time) ? time : -1.0;
+        bestTimes[i] = storedTime(readLittle<double>(bytes + 29 + 8 * i));
     }
+    return true;
 }
 
-bool Settings::saveSettings() const {
+std::vector<unsigned char> Settings::fileImage() const {
     std::vector<unsigned char> bytes;
     bytes.reserve(fileSize);
     writeLittle<std::uint32_t>(bytes, fileVersion);
@@ -102,5 +114,21 @@ bool Settings::saveSettings() const {
     for (double time : bestTimes) {
         writeLittle(bytes, time);
     }
-    return Files::writeAtomically(dataFilePath(), bytes);
+    return bytes;
+}
+
+bool Settings::saveSettings() const {
+    Settings merged = *this;
+    std::vector<unsigned char> onDisk;
+    Settings stored;
+    if (Files::readRegularFile(dataFilePath(), fileSize, onDisk) &&
+        stored.readFileImage(onDisk.data(), onDisk.size())) {
+        for (std::size_t i = 0; i < bestTimes.size(); ++i) {
+            const double theirs = stored.bestTimes[i];
+            if (isRecord(theirs) && (!isRecord(bestTimes[i]) || theirs < bestTimes[i])) {
+                merged.bestTimes[i] = theirs;
+            }
+        }
+    }
+    return Files::writeAtomically(dataFilePath(), merged.fileImage());
 }

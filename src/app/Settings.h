@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Index into Settings::keyBindings.
 enum KeyAction {
@@ -55,7 +56,15 @@ struct Settings {
     // Reads dataFolder + "data.bin"; a missing, short or foreign file leaves the defaults.
     void loadSettings();
     // Writes dataFolder + "data.bin" whole or not at all. Returns whether it was written.
+    // A best time already in the file that beats the one in memory is kept (another copy of
+    // the game may have set it); the options are this copy's.
     bool saveSettings() const;
+
+    // The stored part from a file image: false (and nothing changed) when the image is short
+    // or of another version.
+    bool readFileImage(const unsigned char* bytes, std::size_t size);
+    // The 53-byte file image of the stored part.
+    std::vector<unsigned char> fileImage() const;
 
     std::string dataFilePath() const { return dataFolder + "data.bin"; }
 };

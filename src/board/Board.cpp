@@ -21,6 +21,9 @@ void Board::setup(int newCountX, int newCountY, int newCountZ, int newBombCount)
     Box fresh;
     fresh.settings = app->settings;
     boxes.assign(static_cast<std::size_t>(countX * countY * countZ), fresh);
+    // The old grid's hover names no box of the new one (and, while the window is minimised,
+    // no hover refresh comes to replace it).
+    hoveredIndex = -1;
     if (atlasTexture == nullptr) {
         atlasTexture = app->resources.getTexture("textures.tga");
     }

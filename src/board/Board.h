@@ -100,6 +100,9 @@ public:
 
     // Drawing.
     void render();
+    // drawCube's face mask for a hidden box: every face but those lying exactly on a face of
+    // a touching hidden box.
+    unsigned visibleFaces(int index) const;
 
     // Picking.
     int pickBox() const;

@@ -33,12 +33,43 @@ struct Box {
         float v = 0.0f;
     };
     std::array<TexCoord, 4> texCoords{};
+    // Everything updateAppearance reads, as it was at its last call. The hover refresh passes
+    // over a box whose inputs are unchanged since, as recomputing would write the same values.
+    struct AppearanceInputs {
+        bool computed = false;
+        bool revealed = false;
+        bool bomb = false;
+        bool marked = false;
+        bool hovered = false;
+        bool shrinkMarkedBoxes = false;
+        int bombNeighbours = 0;
+        int colourblindMode = 0;
+        int atlasWidth = 0;
+        const Settings* settings = nullptr;
+        Vec3 center{};
+        float size = 0.0f;
+        bool operator==(const AppearanceInputs&) const = default;
+    };
+    AppearanceInputs appearanceInputs{};
 
     // Colour, atlas tile and cube corners from the box's state and the display options
     // (box looks), with the half-texel inset taken from the atlas width.
     void updateAppearance();
-    // The six faces as one quad batch in the given colour (board drawing).
-    void drawCube(const Vec3& colour) const;
+    // The inputs of updateAppearance as they are now.
+    AppearanceInputs currentAppearanceInputs() const;
+    // Bits of drawCube's face mask, one per face of the cube.
+    enum Face : unsigned {
+        PlusZ = 1u << 0,
+        PlusX = 1u << 1,
+        MinusZ = 1u << 2,
+        MinusX = 1u << 3,
+        PlusY = 1u << 4,
+        MinusY = 1u << 5,
+        AllFaces = 0x3Fu,
+    };
+    // The faces given by the mask as quads in the given colour, inside a quad batch that the
+    // caller begins and ends (board drawing).
+    void drawCube(const Vec3& colour, unsigned faces = AllFaces) const;
     // The camera-facing label quad (board drawing).
     void updateLabel(const Camera& camera);
     // Distance along the ray to the nearest of the twelve triangles, or -1 (picking).

@@ -56,7 +56,27 @@ std::array<Vec3, 8> cornersAround(const Vec3& c, float h) {
 
 } // namespace
 
+Box::AppearanceInputs Box::currentAppearanceInputs() const {
+    AppearanceInputs inputs;
+    inputs.computed = true;
+    inputs.revealed = revealed;
+    inputs.bomb = bomb;
+    inputs.marked = marked;
+    inputs.hovered = hovered;
+    inputs.bombNeighbours = bombNeighbours;
+    inputs.settings = settings;
+    if (settings != nullptr) {
+        inputs.shrinkMarkedBoxes = settings->shrinkMarkedBoxes;
+        inputs.colourblindMode = settings->colourblindMode;
+    }
+    inputs.atlasWidth = atlasTexture != nullptr ? atlasTexture->width : 16;
+    inputs.center = center;
+    inputs.size = size;
+    return inputs;
+}
+
 void Box::updateAppearance() {
+    appearanceInputs = currentAppearanceInputs();
     const bool shrink = !revealed && marked && settings != nullptr && settings->shrinkMarkedBoxes;
     cubeCorners = cornersAround(center, size * (shrink ? 0.25f : 0.5f));
 

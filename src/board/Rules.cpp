@@ -47,6 +47,8 @@ void Application::newGame() {
         box.markedNeighbours = 0;
         box.updateAppearance();
     }
+    // Every box's hover was just cleared: so is the index that names it.
+    board.hoveredIndex = -1;
     board.bombsLeft = board.bombCount;
     board.layoutBoxes();
     board.bombsPlaced = false;

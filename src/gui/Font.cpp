@@ -1,9 +1,10 @@
 #include "gui/Font.h"
 
 #include "app/Settings.h"
+#include "platform/Files.h"
 #include "resources/Resources.h"
 
-#include <fstream>
+#include <vector>
 
 namespace Font {
 
@@ -12,22 +13,20 @@ std::array<std::int8_t, 103> glyphAdvances{};
 
 namespace {
 
-// Entries the file does not reach stay as they were (zero for a fresh font).
 void readAdvances(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return;
-    }
-    for (std::int8_t& advance : glyphAdvances) {
-        char byte = 0;
-        if (!file.get(byte)) {
-            break;
-        }
-        advance = static_cast<std::int8_t>(byte);
+    std::vector<unsigned char> bytes;
+    if (Files::readRegularFile(path, glyphAdvances.size(), bytes)) {
+        setAdvances(bytes.data(), bytes.size());
     }
 }
 
 } // namespace
+
+void setAdvances(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < glyphAdvances.size() && i < size; ++i) {
+        glyphAdvances[i] = static_cast<std::int8_t>(bytes[i]);
+    }
+}
 
 void load(Resources& resources) {
     if (fontTexture != nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class Resources;
@@ -17,5 +18,9 @@ extern std::array<std::int8_t, 103> glyphAdvances;
 // Loads the font on the first call (atlas from the Resources, advances from
 // resourcesFolder + "font.bin"); later calls do nothing.
 void load(Resources& resources);
+
+// Takes the advances from the bytes of a font.bin image; entries the bytes do not reach stay
+// as they were (zero for a fresh font).
+void setAdvances(const unsigned char* bytes, std::size_t size);
 
 } // namespace Font

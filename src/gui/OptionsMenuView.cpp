@@ -201,7 +201,10 @@ void OptionsMenuView::layout() {
 void OptionsMenuView::update(double dt) {
     if (selectedIndex >= 0 && selectedIndex < rowCount) {
         tooltipLabel.visible = true;
-        tooltipLabel.setText(rows[selectedIndex].tooltip);
+        // Compared before it is set, so a tooltip that stays costs no string a frame.
+        if (tooltipLabel.text != rows[selectedIndex].tooltip) {
+            tooltipLabel.setText(rows[selectedIndex].tooltip);
+        }
     } else {
         tooltipLabel.visible = false;
     }

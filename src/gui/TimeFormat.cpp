@@ -45,6 +45,8 @@ std::string formatTime(double seconds) {
     if (!(seconds >= 0.0) || std::isinf(seconds)) {
         return "N/A";
     }
+    // -0.0 is the time 0 ("%f" would print its sign).
+    seconds = seconds + 0.0;
     // The seconds within the minute, exact (seconds - minutes * 60 can round badly).
     const double s = std::fmod(seconds, 60.0);
     std::string text = tenthsText(s);

@@ -167,9 +167,15 @@ void View::selectIndex(int index) {
 
 void Application::showView(Gui::View& view) {
     currentView = &view;
-    // A press or drag begun on the old screen must not carry over into the new one.
+    // A press or drag begun on the old screen must not carry over into the new one: it ends
+    // here, and the release of a button still down belongs to nothing on any screen.
     board.pressedButton = -1;
     board.dragging = false;
+    for (std::size_t button = 0; button < buttonDown.size(); ++button) {
+        if (buttonDown[button]) {
+            releaseIgnored[button] = true;
+        }
+    }
     view.layout();
     if (!currentView->onCursorMove(cursorX, cursorY)) {
         board.cursorMoved(cursorX, cursorY);

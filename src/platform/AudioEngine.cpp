@@ -128,7 +128,7 @@ void AudioEngine::play(AudioClip& clip, float volume, float pan) {
     const float x = std::clamp(pan, -1.0f, 1.0f);
     alSourceStop(voice);
     alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(voice, AL_GAIN, volume);
+    alSourcef(voice, AL_GAIN, std::min(volume, 1.0f));
     alSource3f(voice, AL_POSITION, x, 0.0f, -std::sqrt(1.0f - x * x));
     alSourcePlay(voice);
     state->startedAt[index] = ++state->playCount;

@@ -222,7 +222,8 @@ void AudioEngine::play(AudioClip& clip, float volume, float pan) {
         matrix[1 * clip.channels() + in] = toRight ? right * scale : 0.0f;
     }
     voice->SetOutputMatrix(nullptr, static_cast<UINT32>(clip.channels()), outputs, matrix.data());
-    voice->SetVolume(volume);
+    // Full level at most, as on Linux (OpenAL clamps its gain at 1).
+    voice->SetVolume(std::min(volume, 1.0f));
 
     XAUDIO2_BUFFER buffer{};
     buffer.Flags = XAUDIO2_END_OF_STREAM;

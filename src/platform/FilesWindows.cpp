@@ -3,33 +3,10 @@
 
 #include <windows.h>
 
-namespace {
+#include <fcntl.h>
+#include <io.h>
 
-// data.bin may be a symbolic link to a file kept elsewhere: the save replaces the file the
-// link points to and keeps the link.
-std::wstring saveTarget(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        return path;
-    }
-    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return path;
-    }
-    std::wstring target(MAX_PATH, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
-    if (n >= target.size()) {
-        target.resize(n + 1);
-        n = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
-    }
-    CloseHandle(file);
-    if (n == 0 || n >= target.size()) {
-        return path;
-    }
-    target.resize(n);
-    return target;
-}
+namespace {
 
 // A new file beside target that no other save uses: the process id and a counter in its name,
 // created only if no file of that name exists.
@@ -51,12 +28,89 @@ HANDLE createTemporary(const std::wstring& target, std::wstring& name) {
 
 namespace Files {
 
-bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
+InputFile openRegularFile(const std::string& path) {
     const std::wstring wide = TextWindows::wide(path);
     if (wide.empty()) {
+        return nullptr;
+    }
+    // The check is made on the opened handle: only a file on a disk counts, never a pipe, a
+    // console or a device, and never a folder.
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "rb");
+    if (file == nullptr) {
+        _close(fd);
+    }
+    return InputFile(file);
+}
+
+std::uint64_t sizeOf(std::FILE* file) {
+    if (file == nullptr) {
+        return 0;
+    }
+    const long long size = _filelengthi64(_fileno(file));
+    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+}
+
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    const InputFile file = openRegularFile(path);
+    if (!file) {
         return false;
     }
-    const std::wstring target = saveTarget(wide);
+    const std::uint64_t size = sizeOf(file.get());
+    bytes.resize(static_cast<std::size_t>(size < maxBytes ? size : maxBytes));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    return true;
+}
+
+// A symbolic link is followed to the file it finally names, as the system resolves it. A link
+// whose target does not exist yet cannot be resolved that way; the link itself is then used.
+std::string resolveLinks(const std::string& path) {
+    const std::wstring wide = TextWindows::wide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (wide.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    const HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    std::wstring target(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
+    if (n >= target.size()) {
+        target.resize(n + 1);
+        n = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
+    }
+    CloseHandle(file);
+    if (n == 0 || n >= target.size()) {
+        return path;
+    }
+    target.resize(n);
+    return TextWindows::utf8(target);
+}
+
+bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
+    const std::wstring target = TextWindows::wide(resolveLinks(path));
+    if (target.empty()) {
+        return false;
+    }
     std::wstring temporary;
     const HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE) {

@@ -1,10 +1,9 @@
 #include "resources/Resources.h"
 
 #include "app/Settings.h"
+#include "platform/Files.h"
 #include "platform/Gl.h"
 #include "resources/TgaImage.h"
-
-#include <fstream>
 
 Resources::Resources(Settings* settings) : settings(settings) {
     // Without an audio device the game simply runs silently.
@@ -68,14 +67,13 @@ void Resources::uploadPendingTextures() {
 }
 
 void Resources::uploadTexture(Texture* texture) {
-    std::ifstream file(texture->path, std::ios::binary);
-    if (!file.is_open()) {
+    const Files::InputFile file = Files::openRegularFile(texture->path);
+    if (!file) {
         return;
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const TgaImage image = decodeTga(file, maxSize);
-    file.close();
+    const TgaImage image = decodeTga(file.get(), Files::sizeOf(file.get()), maxSize);
     if (image.sizeRead) {
         texture->width = image.width;
         texture->height = image.height;
@@ -89,4 +87,6 @@ void Resources::uploadTexture(Texture* texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
+    texture->opaqueTopRowTiles = opaqueTopRowTiles(image.rgba.data(), image.width, image.height);
+    // The pixels live on in GL alone: the decoded image goes when this returns.
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // One image of the resources folder. The record stays at its address until the Resources
@@ -9,4 +10,8 @@ struct Texture {
     std::string path;
     int height = 16; // from the image header once read
     int width = 16;
+    // Bit t is set when tile column t of the top tile row (v from 15/16 to 1) of the 16 x 16
+    // tile grid has no pixel that is not fully opaque. Found once when the image is uploaded;
+    // 0 until then, so nothing is taken as opaque that was never looked at.
+    std::uint16_t opaqueTopRowTiles = 0;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <vector>
 
@@ -15,7 +18,18 @@ struct TgaImage {
 };
 
 // Decodes an uncompressed true-colour (type 2) or black-and-white (type 3) image of 24 or
-// 32 bits per pixel from the start of in. Colour-mapped and compressed images, a width or
-// height of 0 or above maxSize, and other pixel sizes are rejected (empty rgba). An image ID
-// field is skipped; pixels missing at the end of a short file are zero.
+// 32 bits per pixel. Colour-mapped and compressed images, a width or height of 0 or above
+// maxSize, and other pixel sizes are rejected (empty rgba). An image ID field is skipped.
+// A file holding fewer pixel bytes than its header claims is damaged and rejected too (with
+// the header's size kept); that is decided from the input's size before any pixel buffer
+// exists, and the pixels are decoded in place in the one RGBA buffer.
+TgaImage decodeTga(const unsigned char* bytes, std::size_t size, int maxSize);
+// The same from a file of the given size, read from its start.
+TgaImage decodeTga(std::FILE* file, std::uint64_t fileSize, int maxSize);
+// The same from the current position of a stream to its end.
 TgaImage decodeTga(std::istream& in, int maxSize);
+
+// Which tile columns of the top tile row (the last rows of the image, v from 15/16 to 1) of
+// a 16 x 16 tile grid are fully opaque, as a bit per column. Every texel that nearest
+// filtering can take for a point of the tile counts; rgba holds width * height pixels.
+std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height);

@@ -42,12 +42,84 @@ void setProjectionAndView(const Camera& camera, int framebufferWidth, int frameb
     glMultMatrixf(view.data());
 }
 
-void drawUnrevealed(const Box& box) {
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glBindTexture(GL_TEXTURE_2D, atlasTextureId());
-    box.drawCube(box.color);
-    glBindTexture(GL_TEXTURE_2D, 0);
+// The faces a box's tile shows on come from tile columns 0 to 3. When every texel of them
+// is fully opaque, blending and the alpha test change no cube pixel, and a face that lies on
+// a face of a touching hidden box can only ever be seen through the box in front of it.
+bool cubeTilesOpaque() {
+    constexpr unsigned cubeTiles = 0xFu;
+    return atlasTexture != nullptr && (atlasTexture->opaqueTopRowTiles & cubeTiles) == cubeTiles;
 }
+
+// Whether the face of `low` towards +axis is exactly the face of `high` towards -axis: the
+// same plane and the same square, to the last bit.
+bool sharesFace(const Box& low, const Box& high, int axis) {
+    const Vec3& lowMin = low.cubeCorners[0];
+    const Vec3& lowMax = low.cubeCorners[6];
+    const Vec3& highMin = high.cubeCorners[0];
+    const Vec3& highMax = high.cubeCorners[6];
+    if (lowMax[axis] != highMin[axis]) {
+        return false;
+    }
+    for (int other = 0; other < 3; ++other) {
+        if (other != axis && (lowMin[other] != highMin[other] || lowMax[other] != highMax[other])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs of hidden boxes drawn as one quad batch with the atlas bound. Only boxes of one
+// colour whose channels are all 0 or 1 share a run: llvmpipe can round a tinted texel
+// differently once several boxes reach it in one draw, so every other box gets a run, and
+// a bind, of its own. Anything else drawn ends the run first, so cubes, outlines and labels
+// keep their order.
+class CubeRun {
+public:
+    explicit CubeRun(bool opaque) : opaque(opaque) {}
+    ~CubeRun() { end(); }
+    CubeRun(const CubeRun&) = delete;
+    CubeRun& operator=(const CubeRun&) = delete;
+
+    void begin(const Vec3& colour) {
+        if (open && colour == runColour && mergeable(colour)) {
+            return;
+        }
+        end();
+        runColour = colour;
+        if (opaque) {
+            glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
+        }
+        glPolygonMode(GL_FRONT, GL_FILL);
+        glBindTexture(GL_TEXTURE_2D, atlasTextureId());
+        glBegin(GL_QUADS);
+        open = true;
+    }
+
+    // Back to the state every label, outline and the 2D pass are drawn with.
+    void end() {
+        if (!open) {
+            return;
+        }
+        glEnd();
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (opaque) {
+            glEnable(GL_ALPHA_TEST);
+            glEnable(GL_BLEND);
+        }
+        open = false;
+    }
+
+private:
+    static bool mergeable(const Vec3& c) {
+        const auto exact = [](float v) { return v == 0.0f || v == 1.0f; };
+        return exact(c.x) && exact(c.y) && exact(c.z);
+    }
+
+    bool opaque;
+    bool open = false;
+    Vec3 runColour;
+};
 
 void drawLabel(const Box& box) {
     glPolygonMode(GL_FRONT, GL_FILL);
@@ -62,17 +134,27 @@ void drawLabel(const Box& box) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// A revealed box: an optional black outline and, for a number or a bomb, the label.
-void drawRevealed(Box& box, const Settings& settings, const Camera& camera) {
+// What a revealed box shows: an optional black outline and, for a number or a bomb, the label.
+struct RevealedLook {
+    bool outline = false;
+    bool label = false;
+};
+
+RevealedLook revealedLook(const Box& box, const Settings& settings) {
     const bool saturated =
         settings.hideSaturatedIndicators && box.markedNeighbours == box.bombNeighbours && !box.bomb;
     const bool indicator = (box.bombNeighbours > 0 || box.bomb) && !saturated;
+    return {settings.wireframeMode == 2 || (settings.wireframeMode == 1 && indicator), box.bomb || indicator};
+}
 
-    if (settings.wireframeMode == 2 || (settings.wireframeMode == 1 && indicator)) {
+void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {
+    if (look.outline) {
         glPolygonMode(GL_FRONT, GL_LINE);
+        glBegin(GL_QUADS);
         box.drawCube(black);
+        glEnd();
     }
-    if (box.bomb || indicator) {
+    if (look.label) {
         if (box.labelDirty) {
             box.updateLabel(camera);
             box.labelDirty = false;
@@ -93,29 +175,73 @@ void Board::render() {
         return;
     }
     setProjectionAndView(*camera, width, height);
-    for (Box& box : boxes) {
+    const bool opaque = cubeTilesOpaque();
+    CubeRun run(opaque);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        Box& box = boxes[i];
         if (box.revealed) {
-            drawRevealed(box, *app->settings, *camera);
-        } else {
-            drawUnrevealed(box);
+            const RevealedLook look = revealedLook(box, *app->settings);
+            if (look.outline || look.label) {
+                run.end();
+                drawRevealed(box, look, *camera);
+            }
+            continue;
+        }
+        // With see-through texels every face may show through another, so all are drawn.
+        const unsigned faces = opaque ? visibleFaces(static_cast<int>(i)) : Box::AllFaces;
+        if (faces != 0) {
+            run.begin(box.color);
+            box.drawCube(box.color, faces);
         }
     }
+    run.end();
     // Right after drawing, while this frame's matrices and viewport are still set.
     if (rayDirty) {
         refreshRay();
     }
 }
 
-void Box::drawCube(const Vec3& colour) const {
-    glBegin(GL_QUADS);
-    glColor3f(colour.x, colour.y, colour.z);
-    for (const auto& face : faceCorners) {
-        for (int k = 0; k < 4; ++k) {
-            glTexCoord2f(texCoords[k].u, texCoords[k].v);
-            glVertex3fv(cubeCorners[face[k]].data());
+// The faces of a hidden box that a touching hidden box of the same size does not cover.
+unsigned Board::visibleFaces(int index) const {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    coordinatesOf(index, x, y, z);
+    const Box& box = boxes[static_cast<std::size_t>(index)];
+    const int position[3] = {x, y, z};
+    const int stride[3] = {1, countX, countX * countY};
+    const int count[3] = {countX, countY, countZ};
+    constexpr unsigned plusFace[3] = {Box::PlusX, Box::PlusY, Box::PlusZ};
+    constexpr unsigned minusFace[3] = {Box::MinusX, Box::MinusY, Box::MinusZ};
+    unsigned faces = Box::AllFaces;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (position[axis] + 1 < count[axis]) {
+            const Box& next = boxes[static_cast<std::size_t>(index + stride[axis])];
+            if (!next.revealed && sharesFace(box, next, axis)) {
+                faces &= ~plusFace[axis];
+            }
+        }
+        if (position[axis] > 0) {
+            const Box& previous = boxes[static_cast<std::size_t>(index - stride[axis])];
+            if (!previous.revealed && sharesFace(previous, box, axis)) {
+                faces &= ~minusFace[axis];
+            }
         }
     }
-    glEnd();
+    return faces;
+}
+
+void Box::drawCube(const Vec3& colour, unsigned faces) const {
+    glColor3f(colour.x, colour.y, colour.z);
+    for (int f = 0; f < 6; ++f) {
+        if ((faces & (1u << f)) == 0) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            glTexCoord2f(texCoords[k].u, texCoords[k].v);
+            glVertex3fv(cubeCorners[faceCorners[f][k]].data());
+        }
+    }
 }
 
 void Box::updateLabel(const Camera& camera) {

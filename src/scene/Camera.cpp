@@ -73,7 +73,9 @@ void Camera::yawBy(float deg) {
         rotateAboutUp(deg);
         return;
     }
-    yaw += deg;
+    // Kept within one turn (the same view), so that a huge step, as from an extreme drag
+    // sensitivity in data.bin, cannot leave yaw where a float no longer takes small steps.
+    yaw = std::fmod(yaw + std::fmod(deg, 360.0f), 360.0f);
     rebuild();
 }
 

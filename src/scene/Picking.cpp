@@ -3,7 +3,11 @@
 #include "app/Application.h"
 #include "platform/Gl.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -40,6 +44,58 @@ float intersectTriangle(const Vec3& origin, const Vec3& direction, const Vec3& a
     return t > epsilon ? t : -1.0f;
 }
 
+// An axis-aligned box around cube corners.
+struct Bounds {
+    Vec3 low{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+             std::numeric_limits<float>::infinity()};
+    Vec3 high{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+              -std::numeric_limits<float>::infinity()};
+
+    void add(const Box& box) {
+        const Vec3& a = box.cubeCorners[0];
+        const Vec3& b = box.cubeCorners[6];
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], std::min(a[axis], b[axis]));
+            high[axis] = std::max(high[axis], std::max(a[axis], b[axis]));
+        }
+    }
+};
+
+// A ray with its reciprocal direction, for slab tests.
+struct Ray {
+    Vec3 origin;
+    Vec3 inverse; // 1 / direction per axis: an infinity where the direction is 0
+
+    Ray(const Vec3& o, const Vec3& d) : origin(o), inverse{1.0f / d.x, 1.0f / d.y, 1.0f / d.z} {}
+
+    // Whether the ray ahead of its origin may meet the bounds. The triangle test can accept a
+    // point a rounding error outside its triangle, so the bounds are widened by far more than
+    // that (a thousandth of a unit per unit of distance from the origin of the world): a box
+    // the triangle test would hit is never rejected, nor any bounds around it.
+    bool mayHit(const Bounds& bounds) const {
+        const Vec3& a = bounds.low;
+        const Vec3& b = bounds.high;
+        const float extent = std::max(
+            std::max(std::fabs(a.x), std::fabs(a.y)),
+            std::max(std::max(std::fabs(a.z), std::fabs(b.x)), std::max(std::fabs(b.y), std::fabs(b.z))));
+        const float margin = 1e-3f * (1.0f + extent) + epsilon;
+        float tNear = -std::numeric_limits<float>::infinity();
+        float tFar = std::numeric_limits<float>::infinity();
+        for (int axis = 0; axis < 3; ++axis) {
+            const float t1 = (a[axis] - margin - origin[axis]) * inverse[axis];
+            const float t2 = (b[axis] + margin - origin[axis]) * inverse[axis];
+            if (std::isnan(t1) || std::isnan(t2)) {
+                continue; // the ray runs in the slab's boundary plane: no verdict on this axis
+            }
+            const float enter = t1 < t2 ? t1 : t2;
+            const float leave = t1 < t2 ? t2 : t1;
+            tNear = enter > tNear ? enter : tNear;
+            tFar = leave < tFar ? leave : tFar;
+        }
+        return !(tNear > tFar || tFar < 0.0f);
+    }
+};
+
 } // namespace
 
 Vec3 unprojectCursor(float x, float y, float depth) {
@@ -72,7 +128,11 @@ void Board::refreshHover() {
     hoveredIndex = -1;
     for (Box& box : boxes) {
         box.hovered = false;
-        box.updateAppearance();
+        // Only the looks whose inputs changed since they were last computed: the result is
+        // the same as recomputing every box.
+        if (!(box.currentAppearanceInputs() == box.appearanceInputs)) {
+            box.updateAppearance();
+        }
     }
     if (hoverEnabled) {
         const int i = pickBox();
@@ -93,15 +153,35 @@ void Board::clearHover() {
 }
 
 // x-major order with strict comparison: of boxes hit at the same distance the first wins.
+// A column of boxes (one x and y) whose bounds the ray misses is passed over whole, and so
+// is each box whose own bounds it misses; the order of the boxes tested does not change.
 int Board::pickBox() const {
+    const Ray ray(rayOrigin, rayDirection);
     float best = -1.0f;
     int result = -1;
     for (int x = 0; x < countX; ++x) {
         for (int y = 0; y < countY; ++y) {
+            Bounds column;
+            bool anyHidden = false;
+            for (int z = 0; z < countZ; ++z) {
+                const Box& box = boxes[static_cast<std::size_t>(indexOf(x, y, z))];
+                if (!box.revealed) {
+                    column.add(box);
+                    anyHidden = true;
+                }
+            }
+            if (!anyHidden || !ray.mayHit(column)) {
+                continue;
+            }
             for (int z = 0; z < countZ; ++z) {
                 const int index = indexOf(x, y, z);
                 const Box& box = boxes[static_cast<std::size_t>(index)];
                 if (box.revealed) {
+                    continue;
+                }
+                Bounds own;
+                own.add(box);
+                if (!ray.mayHit(own)) {
                     continue;
                 }
                 const float t = box.intersect(rayOrigin, rayDirection);

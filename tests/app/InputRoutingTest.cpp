@@ -281,7 +281,9 @@ TEST_F(InputRouting, AResizeWithoutCursorMovementKeepsTheOldRay) {
     aimAtCentre();
     const Vec3 origin = board().rayOrigin;
     const Vec3 direction = board().rayDirection;
+    // Both sizes, as the window system reports a resize.
     Callbacks::framebufferSize(app->window, 400, 640);
+    Callbacks::windowSize(app->window, 400, 640);
     frame();
     EXPECT_EQ(board().rayOrigin, origin);
     EXPECT_EQ(board().rayDirection, direction);
@@ -328,6 +330,145 @@ TEST_F(InputRouting, NoHighlightDuringADragAndItReturnsOnRelease) {
     frame();
     ASSERT_GE(board().hoveredIndex, 0) << "the release re-highlights the box under the cursor";
     EXPECT_TRUE(board().boxes[board().hoveredIndex].hovered);
+}
+
+// While the window is minimised no hover refresh runs; a new game or a new grid must not
+// leave the hover index naming a box that is no longer highlighted (or no box at all).
+TEST_F(InputRouting, ANewGameOrGridWhileMinimisedLeavesNoStaleHover) {
+    for (const bool newGrid : {false, true}) {
+        app->board.setup(8, 8, 8, 128);
+        app->newGame();
+        aimAtCentre();
+        frame();
+        ASSERT_GE(board().hoveredIndex, 0);
+        Callbacks::framebufferSize(app->window, 0, 0);
+        frame();
+        if (newGrid) {
+            app->board.setup(4, 4, 4, 16);
+            app->newGame();
+        } else {
+            press(settings.keyBindings[NewGame]);
+            release(settings.keyBindings[NewGame]);
+        }
+        frame();
+        const int index = board().hoveredIndex;
+        EXPECT_EQ(index, -1) << (newGrid ? "new grid" : "new game");
+        Callbacks::framebufferSize(app->window, 640, 640);
+        frame();
+        frame();
+        ASSERT_GE(board().hoveredIndex, 0) << "the hover comes back with the window";
+        EXPECT_TRUE(board().boxes[board().hoveredIndex].hovered);
+    }
+}
+
+// ---- Presses across a screen change -----------------------------------------------------
+
+struct CutShortCase {
+    const char* name;
+    int button;
+    int dragButtonSetting;
+    int move; // pixels the cursor travels while held (beyond the threshold: a drag if allowed)
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PressCutShort : public InputRouting, public ::testing::WithParamInterface<CutShortCase> {};
+
+// Escape to the menu and back while a button is held: the release belongs to a press that
+// the screen change ended. It neither reveals nor marks, whatever the drag setting.
+TEST_P(PressCutShort, ItsReleaseOnTheBoardIsNoClick) {
+    const CutShortCase& c = GetParam();
+    app->settings->cameraDragButton = c.dragButtonSetting;
+    if (c.button == GLFW_MOUSE_BUTTON_RIGHT) {
+        firstReveal(); // marks count only in a running game
+    }
+    ASSERT_GE(hoverAnyUnrevealed(), 0);
+    const ScreenPoint at{app->cursorX, app->cursorY};
+    const int revealed = revealedCount();
+    const int state = app->gameState;
+    pressButton(c.button);
+    moveCursor(at.x + c.move, at.y);
+    frame();
+    press(GLFW_KEY_ESCAPE);
+    release(GLFW_KEY_ESCAPE);
+    ASSERT_EQ(app->currentView, &app->mainMenu);
+    press(GLFW_KEY_ESCAPE);
+    release(GLFW_KEY_ESCAPE);
+    ASSERT_EQ(app->currentView, &app->playView);
+    moveCursor(at.x, at.y);
+    frame();
+    ASSERT_GE(board().hoveredIndex, 0) << "the cursor is over a box again";
+    ASSERT_FALSE(board().boxes[board().hoveredIndex].revealed);
+    releaseButton(c.button);
+    EXPECT_EQ(revealedCount(), revealed);
+    EXPECT_EQ(markedCount(), 0);
+    EXPECT_EQ(app->gameState, state);
+    EXPECT_EQ(board().pressedButton, -1);
+    EXPECT_FALSE(board().dragging);
+
+    // Only that one release: the next click is a click again.
+    click(c.button);
+    if (c.button == GLFW_MOUSE_BUTTON_LEFT) {
+        EXPECT_GT(revealedCount(), revealed);
+    } else {
+        EXPECT_EQ(markedCount(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenChange, PressCutShort,
+                         ::testing::Values(CutShortCase{"LeftDragBoth", GLFW_MOUSE_BUTTON_LEFT, 2, 60},
+                                           CutShortCase{"LeftStillBoth", GLFW_MOUSE_BUTTON_LEFT, 2, 0},
+                                           CutShortCase{"LeftDragLeftOnly", GLFW_MOUSE_BUTTON_LEFT, 0, 60},
+                                           CutShortCase{"LeftMovedRightOnly", GLFW_MOUSE_BUTTON_LEFT, 1, 60},
+                                           CutShortCase{"LeftStillNone", GLFW_MOUSE_BUTTON_LEFT, 3, 0},
+                                           CutShortCase{"RightDragBoth", GLFW_MOUSE_BUTTON_RIGHT, 2, 60},
+                                           CutShortCase{"RightStillRightOnly", GLFW_MOUSE_BUTTON_RIGHT, 1, 0},
+                                           CutShortCase{"RightMovedLeftOnly", GLFW_MOUSE_BUTTON_RIGHT, 0, 60},
+                                           CutShortCase{"RightStillNone", GLFW_MOUSE_BUTTON_RIGHT, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A press on the board released over a menu button activates nothing on the new screen:
+// not "Exit" (the game in progress would be gone), not "Play".
+TEST_F(InputRouting, APressOnTheBoardReleasedOverAMenuButtonActivatesNothing) {
+    struct Case {
+        Gui::Button* target;
+        int move;
+    };
+    for (const Case c : {Case{&app->mainMenu.exitButton, 60}, Case{&app->mainMenu.playButton, 0}}) {
+        app->currentView = &app->playView;
+        aimAtCentre();
+        pressButton(GLFW_MOUSE_BUTTON_LEFT);
+        moveCursor(320 + c.move, 320);
+        press(GLFW_KEY_ESCAPE);
+        release(GLFW_KEY_ESCAPE);
+        ASSERT_EQ(app->currentView, &app->mainMenu);
+        moveCursor((c.target->rect.left + c.target->rect.right) / 2,
+                   (c.target->rect.top + c.target->rect.bottom) / 2);
+        ASSERT_TRUE(c.target->selected);
+        releaseButton(GLFW_MOUSE_BUTTON_LEFT);
+        EXPECT_TRUE(app->running);
+        EXPECT_EQ(app->currentView, &app->mainMenu);
+        frame();
+    }
+    // The next click over "Play" is a click again.
+    click(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(app->currentView, &app->difficultyMenu);
+}
+
+// A release that a screen takes for itself ends the ignoring too.
+TEST_F(InputRouting, AHeldButtonReleasedOverNothingOnAMenuLeavesTheNextClickWhole) {
+    aimAtCentre();
+    pressButton(GLFW_MOUSE_BUTTON_RIGHT);
+    press(GLFW_KEY_ESCAPE);
+    release(GLFW_KEY_ESCAPE);
+    moveCursor(4, 4);
+    releaseButton(GLFW_MOUSE_BUTTON_RIGHT);
+    const Gui::Button& play = app->mainMenu.playButton;
+    moveCursor((play.rect.left + play.rect.right) / 2, (play.rect.top + play.rect.bottom) / 2);
+    click(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(app->currentView, &app->difficultyMenu);
 }
 
 } // namespace

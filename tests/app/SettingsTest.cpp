@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "gui/TimeFormat.h"
+#include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -270,6 +273,96 @@ TEST_F(SettingsFile, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     }
     EXPECT_EQ(files, 1);
 #endif
+}
+
+TEST_F(SettingsFile, ANegativeZeroTimeLoadsAsZero) {
+    Bytes bytes = defaultFile;
+    putDouble(bytes, 29, -0.0);
+    writeFile(path(), bytes);
+    settings.loadSettings();
+    EXPECT_EQ(settings.bestTimes[0], 0.0);
+    EXPECT_FALSE(std::signbit(settings.bestTimes[0]));
+    EXPECT_EQ(formatTime(settings.bestTimes[0]), "00.0");
+}
+
+// A named pipe where data.bin should be (or a link to one, as /dev/stdin can be) would hang
+// the start in open or read; it counts as unreadable instead. The pipe's writer offers values
+// that are not the defaults, so a reader that took the pipe would show it.
+TEST_F(SettingsFile, APipeOrALinkToOneIsNotReadAndLeavesTheDefaults) {
+    Bytes bytes = defaultFile;
+    bytes[23] = 7; // volume 7
+    for (const bool throughLink : {false, true}) {
+        const std::string pipePath = folder.withSlash() + (throughLink ? "pipe" : "data.bin");
+        const NamedPipe pipe(pipePath, bytes);
+        ASSERT_TRUE(pipe.ok());
+        if (throughLink) {
+            std::filesystem::create_symlink(pipePath, path());
+        }
+        Settings loaded;
+        loaded.dataFolder = settings.dataFolder;
+        loaded.loadSettings();
+        EXPECT_EQ(loaded.soundVolume, 100) << (throughLink ? "link" : "pipe");
+        std::filesystem::remove(path());
+    }
+}
+
+// Two copies of the game on one data folder: B sits on the menu with the values it loaded
+// while A wins and saves; B's save at exit must not take A's record away.
+TEST_F(SettingsFile, ASaveKeepsABetterRecordAnotherCopyWrote) {
+    Settings a;
+    a.dataFolder = settings.dataFolder;
+    Settings b;
+    b.dataFolder = settings.dataFolder;
+    a.bestTimes = {-1.0, 50.0, 70.0};
+    ASSERT_TRUE(a.saveSettings());
+    a.loadSettings();
+    b.loadSettings();
+
+    a.bestTimes = {4.4, 50.0, 70.0}; // A wins Simple
+    ASSERT_TRUE(a.saveSettings());
+    b.bestTimes = {-1.0, 40.0, 80.0}; // B won Medium faster, Complex slower
+    b.soundVolume = 35;
+    ASSERT_TRUE(b.saveSettings());
+
+    Settings after;
+    after.dataFolder = settings.dataFolder;
+    after.loadSettings();
+    EXPECT_EQ(after.bestTimes, (std::array<double, 3>{4.4, 40.0, 70.0}));
+    EXPECT_EQ(after.soundVolume, 35) << "the saving copy's options win";
+    EXPECT_EQ(readFile(path()).size(), 53u);
+}
+
+TEST_F(SettingsFile, OnlyValidTimesOnDiskAreKeptAtSave) {
+    for (const double onDisk :
+         {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), -3.0,
+          std::numeric_limits<double>::infinity()}) {
+        Bytes bytes = defaultFile;
+        putDouble(bytes, 29, onDisk);
+        putDouble(bytes, 37, onDisk);
+        writeFile(path(), bytes);
+        settings.bestTimes = {12.0, -1.0, -1.0};
+        ASSERT_TRUE(settings.saveSettings());
+        const Bytes saved = readFile(path());
+        EXPECT_EQ(doubleAt(saved, 29), 12.0) << onDisk;
+        EXPECT_EQ(doubleAt(saved, 37), -1.0) << onDisk;
+    }
+    Bytes foreign = defaultFile;
+    foreign[0] = 2; // another version: none of its times count
+    putDouble(foreign, 29, 1.0);
+    writeFile(path(), foreign);
+    ASSERT_TRUE(settings.saveSettings());
+    EXPECT_EQ(doubleAt(readFile(path()), 29), 12.0);
+}
+
+TEST_F(SettingsFile, ASaveThroughALinkKeepsTheLink) {
+    std::filesystem::create_directory(folder.path() / "synced");
+    const std::filesystem::path real = folder.path() / "synced" / "data.bin";
+    writeFile(real.string(), defaultFile);
+    std::filesystem::create_symlink("synced/data.bin", path());
+    settings.soundVolume = 35;
+    ASSERT_TRUE(settings.saveSettings());
+    EXPECT_TRUE(std::filesystem::is_symlink(path()));
+    EXPECT_EQ(readFile(real.string())[23], 35);
 }
 
 TEST_F(SettingsFile, ResetToDefaultsLeavesTheFoldersAlone) {

@@ -3,6 +3,7 @@
 #include "gui/Label.h"
 #include "resources/Resources.h"
 #include "resources/Texture.h"
+#include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -287,3 +288,19 @@ TEST_F(FontLoadTest, MissingFileLeavesAllAdvancesZeroAndSpacesStillAdvance) {
     EXPECT_EQ(glyphLeft(label, 1), 0.0f);
     EXPECT_EQ(glyphLeft(label, 2), -0.5f);
 }
+
+namespace {
+
+// A named pipe as font.bin would hang the start; it is unreadable, like a missing file.
+TEST_F(FontLoadTest, APipeAsTheFontFileIsNotRead) {
+    const NamedPipe pipe(folder.withSlash() + "font.bin", std::vector<unsigned char>(103, 9));
+    ASSERT_TRUE(pipe.ok());
+    settings.resourcesFolder = folder.withSlash();
+    Resources resources(&settings);
+    const Gui::Label label(resources);
+    for (const std::int8_t advance : Font::glyphAdvances) {
+        EXPECT_EQ(advance, 0);
+    }
+}
+
+} // namespace

@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TimeFormatTest,
 // Stored records come from data.bin and can hold any double.
 INSTANTIATE_TEST_SUITE_P(HugeValues, TimeFormatTest,
                          ::testing::Values(TimeCase{1e20, "1666666666666666666:40.0"},
-                                           TimeCase{std::numeric_limits<double>::denorm_min(), "00.0"}));
+                                           TimeCase{std::numeric_limits<double>::denorm_min(), "00.0"},
+                                           // Not negative, so a time: without its sign ("0-0.0" before).
+                                           TimeCase{-0.0, "00.0"}));
 
 TEST(TimeFormatHugeTest, ValuesBeyondSixtyFourBitMinutesStillFormat) {
     const std::string text = formatTime(1e300);

@@ -80,6 +80,28 @@ TEST(AudioEngine, VolumeFiftyPlaysAtHalfAndZeroPlaysNothing) {
     EXPECT_EXIT(std::exit(volumeRule()), testing::ExitedWithCode(0), "");
 }
 
+// OpenAL clamps a source's gain at 1: a volume above 100 in data.bin plays at full level,
+// the clip's own, never louder (louder would clip).
+int volumeAboveFullLevel() {
+    TempFolder folder;
+    const std::string wavePath = useWaveOutput(folder);
+    bool device = false;
+    const float half = playThroughResources(wavePath, "click", 50, device).peak(0);
+    const float full = playThroughResources(wavePath, "click", 100, device).peak(0);
+    const float doubled = playThroughResources(wavePath, "click", 200, device).peak(0);
+    const float most = playThroughResources(wavePath, "click", 32767, device).peak(0);
+    std::fprintf(stderr, "device %d, peaks at 50: %f, 100: %f, 200: %f, 32767: %f\n", device, half, full,
+                 doubled, most);
+    const bool ok =
+        device && full > 0.05f && std::abs(full / half - 2.0f) <= 0.1f && doubled == full && most == full;
+    return ok ? 0 : 1;
+}
+
+TEST(AudioEngine, VolumesAbove100PlayAtFullLevel) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(volumeAboveFullLevel()), testing::ExitedWithCode(0), "");
+}
+
 int panning() {
     TempFolder folder;
     const std::string wavePath = useWaveOutput(folder);
@@ -183,6 +205,91 @@ TEST(AudioClip, LoadingAgainReplacesTheSamples) {
     EXPECT_LT(clip.pcm().size(), longer);
     EXPECT_FALSE(clip.load(resources + "missing.ogg"));
     EXPECT_TRUE(clip.empty());
+}
+
+// The bytes of a file.
+std::vector<unsigned char> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, starting at 0,
+// over the page with its checksum field zeroed.
+std::uint32_t oggChecksum(const unsigned char* page, std::size_t size) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<std::uint32_t>(page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+// The clip with its last page claiming that the stream ends after `frames` sample frames.
+// The length of a stream is read from there, so the file now says it lasts that long,
+// whatever its packets hold.
+std::vector<unsigned char> claimingLength(std::vector<unsigned char> ogg, std::uint64_t frames) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i + 27 <= ogg.size(); ++i) {
+        if (std::memcmp(&ogg[i], "OggS", 4) == 0) {
+            last = i;
+        }
+    }
+    unsigned char* page = &ogg[last];
+    const std::size_t segments = page[26];
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+        size += page[27 + i];
+    }
+    for (int i = 0; i < 8; ++i) {
+        page[6 + i] = static_cast<unsigned char>(frames >> (8 * i));
+    }
+    std::memset(page + 22, 0, 4);
+    const std::uint32_t crc = oggChecksum(page, size);
+    for (int i = 0; i < 4; ++i) {
+        page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    }
+    return ogg;
+}
+
+// A sound that would take more than 64 MiB once decoded loads as silence, decided from its
+// length before the samples are decoded; one frame less still loads.
+TEST(AudioClip, ASoundLongerThanTheCapLoadsAsSilence) {
+    const std::vector<unsigned char> original = readBytes(resources + "victory.ogg");
+    AudioClip plain;
+    ASSERT_TRUE(plain.loadFromMemory(original.data(), original.size()));
+    const std::uint64_t frameBytes = static_cast<std::uint64_t>(plain.channels()) * sizeof(short);
+    const std::uint64_t framesAtCap = AudioClip::maxDecodedBytes / frameBytes;
+
+    const std::vector<unsigned char> atCap = claimingLength(original, framesAtCap);
+    AudioClip fits;
+    EXPECT_TRUE(fits.loadFromMemory(atCap.data(), atCap.size()));
+    EXPECT_FALSE(fits.empty());
+
+    TempFolder folder;
+    const std::vector<unsigned char> beyond = claimingLength(original, framesAtCap + 1);
+    const std::string path = folder.withSlash() + "long.ogg";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(beyond.data()), static_cast<std::streamsize>(beyond.size()));
+    AudioClip tooLong;
+    EXPECT_FALSE(tooLong.loadFromMemory(beyond.data(), beyond.size()));
+    EXPECT_TRUE(tooLong.empty());
+    EXPECT_FALSE(tooLong.load(path));
+    EXPECT_TRUE(tooLong.empty());
+}
+
+TEST(AudioClip, FromMemoryAndFromAFileAreTheSame) {
+    for (const char* name : {"click.ogg", "victory.ogg"}) {
+        const std::vector<unsigned char> bytes = readBytes(resources + name);
+        AudioClip fromFile;
+        AudioClip fromMemory;
+        ASSERT_TRUE(fromFile.load(resources + name));
+        ASSERT_TRUE(fromMemory.loadFromMemory(bytes.data(), bytes.size()));
+        EXPECT_EQ(fromFile.pcm(), fromMemory.pcm()) << name;
+        EXPECT_EQ(fromFile.channels(), fromMemory.channels()) << name;
+        EXPECT_EQ(fromFile.sampleRate(), fromMemory.sampleRate()) << name;
+    }
 }
 
 } // namespace

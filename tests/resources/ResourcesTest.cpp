@@ -3,6 +3,7 @@
 #include "platform/Gl.h"
 #include "resources/TgaTestFiles.h"
 #include "support/GlWindow.h"
+#include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,11 @@ namespace {
 void writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 #ifndef _WIN32
@@ -168,25 +174,63 @@ TEST_F(ResourcesTest, MissingImageLeavesAnUntexturedDefault) {
     EXPECT_EQ(texture->height, 16);
 }
 
-TEST_F(ResourcesTest, ShortAnd24BitImagesUploadAsRgba) {
+TEST_F(ResourcesTest, A24BitImageUploadsAsRgba) {
     GlWindow window;
     ASSERT_TRUE(window.ok());
-    TgaFile shortFile = positionImage(2, 2);
-    shortFile.pixels.resize(8); // only the first row arrived
-    writeFile(folder.path() / "short.tga", shortFile.bytes());
     TgaFile rgb;
     rgb.width = 1;
     rgb.height = 1;
     rgb.bitsPerPixel = 24;
     rgb.pixels = {1, 2, 3};
     writeFile(folder.path() / "rgb.tga", rgb.bytes());
+    Resources resources(&settings);
+    resources.uploadPendingTextures();
+    EXPECT_EQ(readBack(*resources.getTexture("rgb.tga")), (std::vector<unsigned char>{3, 2, 1, 255}));
+}
+
+// A damaged atlas: fewer pixel bytes than the header claims, down to the bare header of a
+// 16384 x 16384 image. Texture name 0, the header's size, and the start goes on.
+TEST_F(ResourcesTest, AShortImageIsRejectedWithItsHeadersSize) {
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    TgaFile shortFile = positionImage(2, 2);
+    shortFile.pixels.resize(8); // only the first row arrived
+    writeFile(folder.path() / "short.tga", shortFile.bytes());
+    TgaFile huge;
+    huge.width = 16384;
+    huge.height = 16384;
+    writeFile(folder.path() / "huge.tga", huge.bytes());
 
     Resources resources(&settings);
     resources.uploadPendingTextures();
-    std::vector<unsigned char> expected = expectedRgba(2, 2);
-    std::fill(expected.begin() + 8, expected.end(), 0);
-    EXPECT_EQ(readBack(*resources.getTexture("short.tga")), expected);
-    EXPECT_EQ(readBack(*resources.getTexture("rgb.tga")), (std::vector<unsigned char>{3, 2, 1, 255}));
+    const Texture* shortTexture = resources.getTexture("short.tga");
+    EXPECT_EQ(shortTexture->textureId, 0u);
+    EXPECT_EQ(shortTexture->width, 2);
+    EXPECT_EQ(shortTexture->height, 2);
+    const Texture* hugeTexture = resources.getTexture("huge.tga");
+    EXPECT_EQ(hugeTexture->textureId, 0u);
+    EXPECT_EQ(hugeTexture->width, 16384);
+    EXPECT_EQ(hugeTexture->height, 16384);
+}
+
+// Named pipes where media should be would hang the start (the writer here hands over a valid
+// file as soon as a reader comes, so a reader that took the pipe would get the media).
+TEST_F(ResourcesTest, MediaThatAreNotRegularFilesAreNotRead) {
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    const NamedPipe image(folder.withSlash() + "pipe.tga", positionImage(4, 4).bytes());
+    const NamedPipe sound(folder.withSlash() + "pipe.ogg", readBytes(QUORVEL_RESOURCES_DIR "click.ogg"));
+    ASSERT_TRUE(image.ok());
+    ASSERT_TRUE(sound.ok());
+    std::filesystem::create_symlink(folder.path() / "pipe.ogg", folder.path() / "link.ogg");
+
+    Resources resources(&settings);
+    resources.uploadPendingTextures();
+    const Texture* texture = resources.getTexture("pipe.tga");
+    EXPECT_EQ(texture->textureId, 0u);
+    EXPECT_EQ(texture->width, 16);
+    EXPECT_TRUE(resources.sounds[static_cast<std::size_t>(resources.getSound("pipe"))]->empty());
+    EXPECT_TRUE(resources.sounds[static_cast<std::size_t>(resources.getSound("link"))]->empty());
 }
 
 TEST_F(ResourcesTest, SoundRequestedTwiceIsOneIndexLoadedOnce) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -45,26 +46,62 @@ TEST(TgaImage, TwentyFourBitPixelsGetOpaqueAlpha) {
     EXPECT_EQ(image.rgba, (std::vector<unsigned char>{30, 20, 10, 255, 60, 50, 40, 255}));
 }
 
-TEST(TgaImage, MissingPixelsOfAShortFileAreZero) {
-    TgaFile file = positionImage(4, 4);
-    file.pixels.resize(4 * 4 * 4 - 22); // the last five and a half pixels are gone
-    const TgaImage image = decode(file);
-    ASSERT_TRUE(image.ok());
-    std::vector<unsigned char> expected = expectedRgba(4, 4);
-    for (int i = 10 * 4; i < 16 * 4; ++i) {
-        expected[i] = 0;
+// A file with fewer pixel bytes than its header claims is damaged: rejected, with the
+// header's size kept, whether one byte or every pixel is missing.
+TEST(TgaImage, AFileShorterThanItsPixelsIsRejectedWithTheHeadersSize) {
+    for (const std::size_t missing : {std::size_t{1}, std::size_t{22}, std::size_t{4 * 4 * 4}}) {
+        TgaFile file = positionImage(4, 4);
+        file.pixels.resize(file.pixels.size() - missing);
+        const TgaImage image = decode(file);
+        EXPECT_FALSE(image.ok()) << missing;
+        EXPECT_TRUE(image.sizeRead) << missing;
+        EXPECT_EQ(image.width, 4);
+        EXPECT_EQ(image.height, 4);
     }
-    // Pixel 10 keeps the two bytes that did arrive: blue and green, so green and blue in RGBA.
-    expected[10 * 4 + 1] = 2;
-    expected[10 * 4 + 2] = 2;
-    EXPECT_EQ(image.rgba, expected);
+    TgaFile withId = positionImage(4, 4);
+    withId.idLength = 5;
+    withId.pixels.resize(withId.pixels.size() - 5); // as many bytes as the pixels, but the ID takes some
+    EXPECT_FALSE(decode(withId).ok());
 }
 
-TEST(TgaImage, HeaderWithoutPixelsGivesAZeroImage) {
-    TgaFile file = positionImage(3, 2);
+// 18 bytes claiming 16384 x 16384 x 32 bits: rejected from the input's size alone, before a
+// gigabyte is set aside for pixels that are not there.
+TEST(TgaImage, AHeaderClaimingAHugeImageOnATinyFileAllocatesNothing) {
+    TgaFile file;
+    file.width = 16384;
+    file.height = 16384;
+    const std::vector<unsigned char> bytes = file.bytes();
+    ASSERT_EQ(bytes.size(), 18u);
+    const TgaImage image = decodeTga(bytes.data(), bytes.size(), maxSize);
+    EXPECT_FALSE(image.ok());
+    EXPECT_EQ(image.rgba.capacity(), 0u);
+    EXPECT_EQ(image.width, 16384);
+    EXPECT_EQ(image.height, 16384);
+}
+
+TEST(TgaImage, TheThreeEntryPointsAgree) {
+    TgaFile file = positionImage(5, 3);
+    file.bitsPerPixel = 24;
     file.pixels.clear();
-    const TgaImage image = decode(file);
-    EXPECT_EQ(image.rgba, std::vector<unsigned char>(3 * 2 * 4, 0));
+    for (int i = 0; i < 5 * 3 * 3; ++i) {
+        file.pixels.push_back(static_cast<unsigned char>(i * 7));
+    }
+    const std::vector<unsigned char> bytes = file.bytes();
+    const TgaImage fromBytes = decodeTga(bytes.data(), bytes.size(), maxSize);
+    ASSERT_TRUE(fromBytes.ok());
+    EXPECT_EQ(decode(file).rgba, fromBytes.rgba);
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::rewind(stream);
+    EXPECT_EQ(decodeTga(stream, bytes.size(), maxSize).rgba, fromBytes.rgba);
+    std::fclose(stream);
+    for (int i = 0; i < 15; ++i) {
+        const unsigned char* pixel = &file.pixels[static_cast<std::size_t>(i) * 3];
+        const std::vector<unsigned char> rgba(fromBytes.rgba.begin() + i * 4,
+                                              fromBytes.rgba.begin() + i * 4 + 4);
+        EXPECT_EQ(rgba, (std::vector<unsigned char>{pixel[2], pixel[1], pixel[0], 255})) << i;
+    }
 }
 
 struct Rejection {
@@ -113,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(TgaImage, TgaImageRejects,
 TEST(TgaImage, ImageAtTheLimitIsAccepted) {
     TgaFile file = positionImage(1, 1);
     file.width = 1024;
+    file.pixels.resize(1024 * 4);
     const TgaImage image = decode(file, 1024);
     EXPECT_TRUE(image.ok());
     EXPECT_EQ(image.rgba.size(), 1024u * 4u);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -323,6 +324,37 @@ TEST_F(CameraControls, HomeViewMarksRevealedLabelsDirtyOnly) {
         EXPECT_EQ(board().boxes[i].labelDirty, i == 5) << i;
     }
     EXPECT_FALSE(board().rayDirty);
+}
+
+// The largest sensitivity data.bin can hold turns the camera by some 10^8 degrees a pixel.
+// The locked camera's yaw stays within one turn, so held turning keys still move it after.
+TEST_F(CameraControls, AnExtremeDragLeavesTheHeldTurnKeysWorking) {
+    app->settings->dragSensitivity = std::numeric_limits<std::int32_t>::max();
+    ASSERT_TRUE(camera().gimbalLocked);
+    moveCursor(300, 300);
+    pressButton(GLFW_MOUSE_BUTTON_LEFT);
+    moveCursor(330, 300);
+    moveCursor(337, 300);
+    releaseButton(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_LT(std::fabs(camera().yaw), 360.0f);
+    const Vec3 eye = camera().eye;
+    press(GLFW_KEY_D);
+    frames(10, 1.0 / 60.0);
+    release(GLFW_KEY_D);
+    EXPECT_GT(length(camera().eye - eye), 0.1f) << "held D turns the camera";
+    EXPECT_LT(std::fabs(camera().yaw), 360.0f);
+}
+
+TEST_F(CameraControls, YawWrappedToOneTurnIsTheSameView) {
+    Camera wrapped = camera();
+    ASSERT_FLOAT_EQ(wrapped.yaw, 30.0f); // the home view
+    wrapped.yawBy(30.0f);
+    wrapped.yawBy(400.0f);
+    EXPECT_NEAR(wrapped.yaw, 100.0f, 1e-3f);
+    Camera direct = camera();
+    direct.yawBy(70.0f);
+    EXPECT_NEAR(length(wrapped.eye - direct.eye), 0.0f, 1e-4f);
+    EXPECT_NEAR(length(wrapped.up - direct.up), 0.0f, 1e-4f);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -300,4 +301,246 @@ TEST(PickingAppTest, HoverAndClickFollowTheCursorInTheRunningGame) {
     EXPECT_EQ(app.gameState, Running);
     EXPECT_TRUE(app.board.boxes[static_cast<std::size_t>(expected)].revealed);
     app.teardown();
+}
+
+namespace {
+
+// The search as the design writes it: every unrevealed box, all twelve triangles, x-major
+// order, only a strictly nearer hit replaces the best.
+float plainTriangle(Vec3 o, Vec3 d, Vec3 a, Vec3 b, Vec3 c) {
+    const float eps = 1e-7f;
+    const Vec3 e1 = b - a;
+    const Vec3 e2 = c - a;
+    const Vec3 p = cross(d, e2);
+    const float det = dot(e1, p);
+    if (-eps < det && det < eps) {
+        return -1.0f;
+    }
+    const float inv = 1.0f / det;
+    const Vec3 s = o - a;
+    const float u = dot(s, p) * inv;
+    if (u < 0.0f || u > 1.0f) {
+        return -1.0f;
+    }
+    const Vec3 q = cross(s, e1);
+    const float w = dot(d, q) * inv;
+    if (w < 0.0f || u + w > 1.0f) {
+        return -1.0f;
+    }
+    const float t = dot(e2, q) * inv;
+    return t > eps ? t : -1.0f;
+}
+
+int plainPick(const Board& board) {
+    static constexpr int tris[12][3] = {{0, 3, 1}, {0, 4, 3}, {0, 1, 4}, {2, 1, 3}, {2, 6, 1}, {2, 3, 6},
+                                        {5, 6, 4}, {5, 1, 6}, {5, 4, 1}, {7, 4, 6}, {7, 3, 4}, {7, 6, 3}};
+    float best = -1.0f;
+    int result = -1;
+    for (int x = 0; x < board.countX; ++x) {
+        for (int y = 0; y < board.countY; ++y) {
+            for (int z = 0; z < board.countZ; ++z) {
+                const int index = board.indexOf(x, y, z);
+                const Box& box = board.boxes[static_cast<std::size_t>(index)];
+                if (box.revealed) {
+                    continue;
+                }
+                float t = -1.0f;
+                for (const auto& tri : tris) {
+                    const float hit =
+                        plainTriangle(board.rayOrigin, board.rayDirection, box.cubeCorners[tri[0]],
+                                      box.cubeCorners[tri[1]], box.cubeCorners[tri[2]]);
+                    if (hit > 0.0f && (t < 0.0f || t > hit)) {
+                        t = hit;
+                    }
+                }
+                if (t > 0.0f && (best < 0.0f || best > t)) {
+                    best = t;
+                    result = index;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// Thousands of rays from all around, aimed at random points, at corners and along the edges
+// where boxes meet, on boards with gaps, marks and spacings: the game's search picks the
+// same box as the plain one every time.
+TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
+    TestGame game;
+    Board& board = game.board;
+    std::mt19937 random(4242);
+    const auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    struct Layout {
+        int count;
+        float spacing;
+        bool shrink;
+    };
+    const Layout layouts[] = {{4, 1.0f, false}, {8, 1.0f, true}, {6, 2.5f, true}, {8, 1.7f, false}};
+    int rays = 0;
+    int hits = 0;
+    for (const Layout& layout : layouts) {
+        game.settings.shrinkMarkedBoxes = layout.shrink;
+        board.setup(layout.count, layout.count, layout.count, layout.count * layout.count);
+        game.app.newGame();
+        board.spacing = layout.spacing;
+        board.layoutBoxes();
+        for (int round = 0; round < 3; ++round) {
+            // Reveal and mark a growing share of boxes.
+            for (Box& box : board.boxes) {
+                const int roll = static_cast<int>(uniform(0.0f, 10.0f));
+                box.revealed = roll < round * 2;
+                box.marked = !box.revealed && roll == 9;
+                box.updateAppearance();
+            }
+            const float reach = static_cast<float>(layout.count) * layout.spacing;
+            for (int i = 0; i < 1000; ++i) {
+                const Vec3 from =
+                    normalized(Vec3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}) * 3.0f * reach;
+                Vec3 to{uniform(-reach, reach) / 2, uniform(-reach, reach) / 2, uniform(-reach, reach) / 2};
+                if (i % 3 == 1) {
+                    // A corner of some box, where faces and edges meet.
+                    const Box& b = board.boxes[static_cast<std::size_t>(random() % board.boxes.size())];
+                    to = b.cubeCorners[random() % 8];
+                } else if (i % 3 == 2) {
+                    // The middle of an edge of some box, seen along an axis or aslant.
+                    const Box& b = board.boxes[static_cast<std::size_t>(random() % board.boxes.size())];
+                    to = (b.cubeCorners[0] + b.cubeCorners[1]) * 0.5f;
+                }
+                board.rayOrigin = from;
+                board.rayDirection = normalized(to - from);
+                if (i % 10 == 0) {
+                    // Straight along an axis, through the shared faces.
+                    board.rayOrigin = Vec3{to.x, to.y, 3.0f * reach};
+                    board.rayDirection = {0.0f, 0.0f, -1.0f};
+                }
+                const int expected = plainPick(board);
+                ASSERT_EQ(board.pickBox(), expected) << "layout " << layout.count << " ray " << i;
+                ++rays;
+                hits += expected >= 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(rays, 12000);
+    EXPECT_GT(hits, rays / 3) << "most rays meet the block";
+}
+
+namespace {
+
+template <typename T> bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Field by field, floats bit for bit (padding between fields does not count).
+bool sameRecord(const Box& a, const Box& b) {
+    return a.labelDirty == b.labelDirty && a.bomb == b.bomb && a.marked == b.marked && a.safe == b.safe &&
+           a.revealed == b.revealed && a.bombNeighbours == b.bombNeighbours &&
+           a.markedNeighbours == b.markedNeighbours && sameBytes(a.labelCorners, b.labelCorners) &&
+           sameBytes(a.cubeCorners, b.cubeCorners) && sameBytes(a.color, b.color) && a.hovered == b.hovered &&
+           a.settings == b.settings && sameBytes(a.center, b.center) && sameBytes(a.size, b.size) &&
+           sameBytes(a.texCoords, b.texCoords) && a.appearanceInputs == b.appearanceInputs;
+}
+
+// The hover refresh as the design writes it: every box loses its highlight and has its looks
+// recomputed, then the box under the ray is highlighted.
+void everyBoxHoverRefresh(Board& board) {
+    board.hoveredIndex = -1;
+    for (Box& box : board.boxes) {
+        box.hovered = false;
+        box.updateAppearance();
+    }
+    if (board.hoverEnabled) {
+        const int i = plainPick(board);
+        board.hoveredIndex = i;
+        if (i >= 0) {
+            board.boxes[static_cast<std::size_t>(i)].hovered = true;
+            board.boxes[static_cast<std::size_t>(i)].updateAppearance();
+        }
+    }
+    board.hoverDirty = false;
+}
+
+} // namespace
+
+// Random play (reveals, marks and unmarks, option changes with and without a refresh of the
+// boxes, spacing, hover on and off, new games): after every step the game's hover refresh,
+// which passes over boxes whose looks cannot have changed, leaves every box record exactly
+// as recomputing every box does.
+TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
+    TestGame game;
+    Board& board = game.board;
+    Settings& settings = game.settings;
+    board.setup(6, 6, 6, 40);
+    game.app.newGame();
+    std::mt19937 random(777);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto aimAtSomeBox = [&] {
+        const Box& target = board.boxes[static_cast<std::size_t>(pick(static_cast<int>(board.boxes.size())))];
+        const Vec3 from{static_cast<float>(pick(41) - 20), static_cast<float>(pick(41) - 20), 30.0f};
+        board.rayOrigin = from;
+        board.rayDirection = normalized(target.center - from);
+    };
+    int marks = 0;
+    int reveals = 0;
+    for (int step = 0; step < 600; ++step) {
+        switch (pick(10)) {
+        case 0:
+        case 1:
+            aimAtSomeBox();
+            reveals += game.app.gameState == Ready || game.app.gameState == Running ? 1 : 0;
+            board.reveal();
+            break;
+        case 2:
+        case 3:
+        case 4:
+            aimAtSomeBox();
+            marks += game.app.gameState == Running ? 1 : 0;
+            board.toggleMark();
+            break;
+        case 5:
+            settings.colourblindMode = pick(4);
+            settings.shrinkMarkedBoxes = pick(2) == 0;
+            if (pick(2) == 0) {
+                game.app.refreshAllBoxes();
+            }
+            break;
+        case 6:
+            board.spacing = 1.0f + 0.5f * static_cast<float>(pick(4));
+            board.layoutBoxes();
+            break;
+        case 7:
+            if (pick(2) == 0) {
+                board.clearHover();
+            } else {
+                board.hoverEnabled = true;
+            }
+            break;
+        case 8:
+            if (game.app.gameState == Over || pick(8) == 0) {
+                game.app.newGame();
+            }
+            break;
+        default:
+            aimAtSomeBox();
+            break;
+        }
+        const std::vector<Box> before = board.boxes;
+        board.hoverDirty = true;
+        board.refreshHover();
+        const std::vector<Box> fast = board.boxes;
+        const int fastIndex = board.hoveredIndex;
+
+        board.boxes = before;
+        everyBoxHoverRefresh(board);
+        ASSERT_EQ(fastIndex, board.hoveredIndex) << "step " << step;
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            ASSERT_TRUE(sameRecord(fast[i], board.boxes[i])) << "step " << step << " box " << i;
+        }
+    }
+    EXPECT_GT(marks, 50);
+    EXPECT_GT(reveals, 20);
 }
