@@ -154,11 +154,7 @@ constexpr int noOutput = 12;
 
 int listen(const Case& c) {
     TempFolder folder;
-    const std::string wave = folder.withSlash() + "out.wav";
-    const std::string conf = folder.withSlash() + "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave << "\n";
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    unsetenv("ALSOFT_DRIVERS");
+    const std::string wave = useWaveOutput(folder);
     {
         RulesGame game(difficulties[0], 5);
         setClips(game, {});
