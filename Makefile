@@ -1,33 +1,27 @@
-# Thin wrapper over CMake. `make run` builds and starts the game, `make test` builds and runs
-# every test; both install missing Debian packages first (scripts/setup.sh).
-BUILD ?= build
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Thin wrapper over CMake's presets (CMakePresets.json holds the build types and flags).
+# `make run` builds and starts the game, `make test` builds and runs every test; both
+# install missing Debian packages first (scripts/setup.sh).
+XVFB = xvfb-run -a -s "-screen 0 1600x1200x24"
 
 .PHONY: run test build setup clean format sanitize
 
 run: build
-	./$(BUILD)/quorvel
+	./build/quorvel
 
 test: build
-	cd $(BUILD) && LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
-		ctest --output-on-failure --timeout 600
+	$(XVFB) ctest --preset default
 
 build: setup
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
-	cmake --build $(BUILD)
+	@if [ ! -f build/build.ninja ]; then cmake --preset default; fi
+	cmake --build --preset default
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, all but the
-# end-to-end ones: those run ordinary programs (xdotool, ImageMagick, cmake) beside the game,
-# which must not inherit the sanitizer runtime.
+# end-to-end ones (label e2e): those run ordinary programs (xdotool, ImageMagick, cmake)
+# beside the game, which must not inherit the sanitizer runtime.
 sanitize: setup
-	@if [ ! -f build-sanitize/build.ninja ]; then cmake -S . -B build-sanitize -G Ninja \
-		-DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON; fi
-	cmake --build build-sanitize
-	cd build-sanitize && LP_NUM_THREADS=1 \
-		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout 600 \
-		-E '^(Startup|Install|PlayThrough|GameEnd|OptionsThrough)\.'
+	@if [ ! -f build-sanitize/build.ninja ]; then cmake --preset sanitize; fi
+	cmake --build --preset sanitize
+	$(XVFB) ctest --preset sanitize
 
 setup:
 	@bash scripts/setup.sh
@@ -36,4 +30,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf build
