@@ -1,7 +1,9 @@
 # Thin wrapper over CMake's presets (CMakePresets.json holds the build types and flags).
 # `make run` builds and starts the game, `make test` builds and runs every test; both
 # install missing Debian packages first (scripts/setup.sh).
-XVFB = xvfb-run -a -s "-screen 0 1600x1200x24"
+# A private X display; -noreset keeps it from resetting whenever its last client leaves, which
+# refuses a game that connects at that moment.
+XVFB = xvfb-run -a -s "-screen 0 1600x1200x24 -noreset"
 
 .PHONY: run test build setup clean format sanitize
 
