@@ -1,20 +1,21 @@
-# Thin wrapper over CMake. `make run` builds and starts the game, `make test` builds and runs
-# every test; both install missing Debian packages first (scripts/setup.sh).
-BUILD ?= build
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Thin wrapper over CMake's presets (CMakePresets.json holds the build types and flags).
+# `make run` builds and starts the game, `make test` builds and runs every test; both
+# install missing Debian packages first (scripts/setup.sh).
+# A private X display; -noreset keeps it from resetting whenever its last client leaves, which
+# refuses a game that connects at that moment.
+XVFB = xvfb-run -a -s "-screen 0 1600x1200x24 -noreset"
 
 .PHONY: run test build setup clean format sanitize soak fuzz bench windows
 
 run: build
-	./$(BUILD)/quorvel
+	./build/quorvel
 
 test: build
-	cd $(BUILD) && LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
-		ctest --output-on-failure --timeout 600 -LE soak
+	$(XVFB) ctest --preset default
 
 build: setup
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
-	cmake --build $(BUILD)
+	@if [ ! -f build/build.ninja ]; then cmake --preset default; fi
+	cmake --build --preset default
 
 # Speed and memory of the game, as one table (frames at 640 x 640 under Xvfb, llvmpipe on one
 # thread, no audio device).
@@ -23,17 +24,12 @@ bench: build
 		./bench/quorvel_bench
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, all but the
-# end-to-end ones: those run ordinary programs (xdotool, ImageMagick, cmake) beside the game,
-# which must not inherit the sanitizer runtime.
+# end-to-end ones (label e2e): those run ordinary programs (xdotool, ImageMagick, cmake)
+# beside the game, which must not inherit the sanitizer runtime.
 sanitize: setup
-	@if [ ! -f build-sanitize/build.ninja ]; then cmake -S . -B build-sanitize -G Ninja \
-		-DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON; fi
-	cmake --build build-sanitize
-	cd build-sanitize && LP_NUM_THREADS=1 \
-		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure --timeout 600 \
-		-E '^(Startup|Install|PlayThrough|GameEnd|OptionsThrough)\.' -LE soak
+	@if [ ! -f build-sanitize/build.ninja ]; then cmake --preset sanitize; fi
+	cmake --build --preset sanitize
+	$(XVFB) ctest --preset sanitize
 
 # The long scripted game (after `make test` and `make sanitize`, which build it): 20,000 frames
 # in the sanitizer build, and a leak guard on the resident size in the normal build. The seed
@@ -78,4 +74,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD)
+	rm -rf build build-sanitize $(WINDOWS_BUILD)

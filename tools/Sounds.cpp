@@ -119,14 +119,23 @@ std::vector<float> hover() {
     return samples;
 }
 
-// Two quick notes, the second a fifth away: up for a mark, down for taking it back.
+// Falls smoothly from 1 to 0 over the given seconds, ending at end.
+float fadeOut(float t, float end, float seconds) {
+    const float s = std::clamp((end - t) / seconds, 0.0f, 1.0f);
+    return s * s * (3.0f - 2.0f * s);
+}
+
+// Two quick notes, the second a fifth away: up for a mark, down for taking it back. The
+// first note fades out while the second rises, so the change of note has no step in it
+// (a cut-off note clicks).
 std::vector<float> twoNotes(float first, float second, float peak) {
     Voice a{first, first, 1.0f, {1.0f, 0.0f, 0.22f, 0.0f, 0.06f}};
     Voice b{second, second, 1.0f, {1.0f, 0.0f, 0.22f, 0.0f, 0.06f}};
     constexpr float gap = 0.045f;
+    constexpr float crossfade = 0.008f;
     auto samples = render(0.11f, [&](float t) {
-        const float one = t < gap ? a.next(t) * envelope(t, 0.002f, 0.014f) : 0.0f;
-        return one + b.next(t) * envelope(t - gap, 0.002f, 0.02f);
+        const float one = a.next(t) * envelope(t, 0.002f, 0.014f) * fadeOut(t, gap + crossfade, crossfade);
+        return one + b.next(t) * envelope(t - gap, crossfade, 0.02f);
     });
     finish(samples, peak);
     return samples;

@@ -11,13 +11,15 @@
 #include "scene/Camera.h"
 
 #include <array>
+#include <functional>
 
 struct GLFWwindow;
 
 enum GameState { NoGame = 0, Ready = 1, Running = 2, Over = 3 };
 
 // The root of the game: owns the media, the board, the camera and the five screens, and
-// runs the frame loop. Exactly one exists per process.
+// runs the frame loop. The game builds one; the window callbacks reach the one built last
+// through theApplication (tests build several, one after the other).
 class Application {
 public:
     explicit Application(Settings& settings);
@@ -26,9 +28,10 @@ public:
     Application& operator=(const Application&) = delete;
 
     // The main loop: start, frames until the window closes or the player quits, teardown.
-    // Returns the exit code: 0 after a normal close, 1 when GLFW cannot start, 2 when the
-    // window cannot be created.
-    int run();
+    // afterFrame, when given, runs after every frame (the seeded test build counts frames
+    // with it; the game gives none). Returns the exit code: 0 after a normal close, 1 when
+    // GLFW cannot start, 2 when the window cannot be created.
+    int run(const std::function<void()>& afterFrame = {});
     // The three phases of run, for tests that drive the game frame by frame.
     // start returns -1 when the window is up, else the exit code of the failed start.
     int start();
@@ -44,7 +47,6 @@ public:
     void homeView();
     void showView(Gui::View& view);
 
-    // Option actions.
     void toggleHideSaturatedIndicators();
     void toggleShrinkMarkedBoxes();
     void cycleWireframeMode(bool forward);

@@ -2,7 +2,6 @@
 
 #include "platform/Gl.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -130,14 +129,8 @@ void scroll(GLFWwindow*, double, double dy) {
     if (app.currentView->onScroll(offset)) {
         return;
     }
-    Camera& camera = app.camera;
-    float d = camera.distance + camera.maxDistance * offset / -10.0f;
-    d = d > camera.maxDistance ? camera.maxDistance : std::max(camera.minDistance, d);
-    if (length(camera.eye) > 0.0f) {
-        camera.eye = camera.eye / length(camera.eye);
-    }
-    camera.eye = camera.eye * d;
-    camera.distance = d;
+    // A notch towards the screen comes a tenth of the farthest distance closer.
+    app.camera.zoomBy(app.camera.maxDistance * offset / -10.0f);
 }
 
 void framebufferSize(GLFWwindow*, int width, int height) {

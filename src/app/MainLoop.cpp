@@ -2,13 +2,16 @@
 
 #include "platform/Gl.h"
 
-int Application::run() {
+int Application::run(const std::function<void()>& afterFrame) {
     const int startResult = start();
     if (startResult >= 0) {
         return startResult;
     }
     while (running) {
         frame();
+        if (afterFrame) {
+            afterFrame();
+        }
     }
     return teardown();
 }

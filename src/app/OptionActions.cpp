@@ -1,23 +1,6 @@
 #include "app/Application.h"
 
-#include <cstdint>
-
-namespace {
-
-// One step of a three-valued mode with wrap-around; computed wide so that any stored value
-// steps without overflow.
-std::int32_t cycledMode(std::int32_t mode, bool forward) {
-    const std::int64_t next = static_cast<std::int64_t>(mode) + (forward ? 1 : -1);
-    if (next > 2) {
-        return 0;
-    }
-    if (next < 0) {
-        return 2;
-    }
-    return static_cast<std::int32_t>(next);
-}
-
-} // namespace
+#include "app/OptionStep.h"
 
 void Application::toggleHideSaturatedIndicators() {
     settings->hideSaturatedIndicators = !settings->hideSaturatedIndicators;
@@ -32,13 +15,13 @@ void Application::toggleShrinkMarkedBoxes() {
 }
 
 void Application::cycleWireframeMode(bool forward) {
-    settings->wireframeMode = cycledMode(settings->wireframeMode, forward);
+    settings->wireframeMode = wrapStep(settings->wireframeMode, forward ? 1 : -1, 0, 2);
     refreshAllBoxes();
     currentView->layout();
 }
 
 void Application::cycleColourblindMode(bool forward) {
-    settings->colourblindMode = cycledMode(settings->colourblindMode, forward);
+    settings->colourblindMode = wrapStep(settings->colourblindMode, forward ? 1 : -1, 0, 2);
     refreshAllBoxes();
     currentView->layout();
 }

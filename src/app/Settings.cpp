@@ -1,9 +1,13 @@
 #include "app/Settings.h"
 
 #include "platform/Files.h"
+#include "platform/Gl.h"
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,22 +53,35 @@ bool isRecord(double time) {
 
 } // namespace
 
-Settings::Settings() {
-    resetToDefaults();
+std::array<std::int32_t, KeyActionCount> Settings::defaultKeyBindings() {
+    std::array<std::int32_t, KeyActionCount> keys{};
+    keys[Contract] = GLFW_KEY_X;
+    keys[Expand] = GLFW_KEY_Z;
+    keys[ViewBack] = GLFW_KEY_3;
+    keys[ViewTop] = GLFW_KEY_6;
+    keys[ViewFront] = GLFW_KEY_1;
+    keys[ViewLeft] = GLFW_KEY_4;
+    keys[ViewHome] = GLFW_KEY_7;
+    keys[ViewRight] = GLFW_KEY_2;
+    keys[ViewBottom] = GLFW_KEY_5;
+    keys[PitchPlus] = GLFW_KEY_S;
+    keys[PitchMinus] = GLFW_KEY_W;
+    keys[NewGame] = GLFW_KEY_F2;
+    keys[RollMinus] = GLFW_KEY_E;
+    keys[RollPlus] = GLFW_KEY_Q;
+    keys[ToggleSaturated] = GLFW_KEY_TAB;
+    keys[YawMinus] = GLFW_KEY_A;
+    keys[YawPlus] = GLFW_KEY_D;
+    keys[ZoomIn] = GLFW_KEY_R;
+    keys[ZoomOut] = GLFW_KEY_F;
+    return keys;
 }
 
 void Settings::resetToDefaults() {
-    colourblindMode = 0;
-    gimbalLocked = true;
-    hideSaturatedIndicators = true;
-    shrinkMarkedBoxes = true;
-    cameraDragButton = 2;
-    dragSensitivity = 5;
-    dragThreshold = 25;
-    keyBindings = {88, 90, 51, 54, 49, 52, 55, 50, 53, 83, 87, 291, 69, 81, 258, 65, 68, 82, 70};
-    bestTimes = {-1.0, -1.0, -1.0};
-    soundVolume = 100;
-    wireframeMode = 1;
+    Settings defaults;
+    defaults.dataFolder = std::move(dataFolder);
+    defaults.resourcesFolder = std::move(resourcesFolder);
+    *this = std::move(defaults);
 }
 
 void Settings::loadSettings() {

@@ -43,15 +43,17 @@ struct Settings {
     std::int32_t cameraDragButton = 2;
     std::int32_t dragSensitivity = 5;
     std::int32_t dragThreshold = 25;
-    std::array<std::int32_t, KeyActionCount> keyBindings{};
+    std::array<std::int32_t, KeyActionCount> keyBindings = defaultKeyBindings();
     std::array<double, 3> bestTimes{-1.0, -1.0, -1.0};
     std::string resourcesFolder;
     std::int16_t soundVolume = 100;
     std::int32_t wireframeMode = 1;
 
-    Settings();
+    // The fixed key bindings, indexed by KeyAction.
+    static std::array<std::int32_t, KeyActionCount> defaultKeyBindings();
 
-    // Every stored member and binding back to its default; the folders stay.
+    // Every stored member and binding back to its default (the initialisers above); the
+    // folders stay.
     void resetToDefaults();
     // Reads dataFolder + "data.bin"; a missing, short or foreign file leaves the defaults.
     void loadSettings();

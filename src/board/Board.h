@@ -2,7 +2,7 @@
 
 #include "board/Box.h"
 #include "board/RandomSource.h"
-#include "scene/Vector.h"
+#include "math/Vec3.h"
 
 #include <functional>
 #include <vector>

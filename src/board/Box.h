@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Vector.h"
+#include "math/Vec3.h"
 
 #include <array>
 
@@ -9,7 +9,8 @@ struct Camera;
 struct Texture;
 
 // The atlas "textures.tga" shared by every box: requested from the Resources by the first
-// Board::setup of the run and kept until the program ends. Null before that.
+// Board::setup after an Application is built, and null again when that Application (whose
+// Resources own the texture) goes away. Null before that.
 extern Texture* atlasTexture;
 
 // One cell of the grid. Plain record, stored by value in Board::boxes.

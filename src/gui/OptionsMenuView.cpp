@@ -1,6 +1,7 @@
 #include "gui/OptionsMenuView.h"
 
 #include "app/Application.h"
+#include "app/OptionStep.h"
 #include "platform/Gl.h"
 
 #include <algorithm>
@@ -14,33 +15,51 @@ namespace {
 
 constexpr int rowCount = 9;
 
-// The option rows in navigation and screen order.
+// The option rows in navigation and screen order. A row's button steps its option forward
+// on activation (left click, Enter, Space, Right) and back on secondary activation (right
+// click, Left).
 struct Row {
     Button OptionsMenuView::*button;
     Label OptionsMenuView::*value;
     const char* caption;
     const char* tooltip;
+    void (*forward)(OptionsMenuView&);
+    void (*backward)(OptionsMenuView&);
 };
 
 const std::array<Row, rowCount> rows = {{
-    {&OptionsMenuView::volumeButton, &OptionsMenuView::volumeValue, "Sound Volume", ""},
+    {&OptionsMenuView::volumeButton, &OptionsMenuView::volumeValue, "Sound Volume", "",
+     [](OptionsMenuView& v) { v.increaseVolume(); }, [](OptionsMenuView& v) { v.decreaseVolume(); }},
     {&OptionsMenuView::cameraDragButtonButton, &OptionsMenuView::cameraDragButtonValue, "Camera Drag Button",
-     "Control the camera by holding down the\nselected mouse button."},
+     "Control the camera by holding down the\nselected mouse button.",
+     [](OptionsMenuView& v) { v.nextDragButton(); }, [](OptionsMenuView& v) { v.previousDragButton(); }},
     // The two sub-options of the drag button are indented under it.
     {&OptionsMenuView::thresholdButton, &OptionsMenuView::thresholdValue, "    Threshold",
-     "The number of pixels the cursor has to\ntravel before starting to drag the camera."},
+     "The number of pixels the cursor has to\ntravel before starting to drag the camera.",
+     [](OptionsMenuView& v) { v.increaseThreshold(); }, [](OptionsMenuView& v) { v.decreaseThreshold(); }},
     {&OptionsMenuView::sensitivityButton, &OptionsMenuView::sensitivityValue, "    Sensitivity",
-     "The distance the camera will be dragged\nrelative to the mouse movement."},
+     "The distance the camera will be dragged\nrelative to the mouse movement.",
+     [](OptionsMenuView& v) { v.increaseSensitivity(); },
+     [](OptionsMenuView& v) { v.decreaseSensitivity(); }},
     {&OptionsMenuView::saturatedButton, &OptionsMenuView::saturatedValue, "Show Saturated Indicators",
-     "Hide the indicators that have the correct\nnumber of boxes marked around them."},
+     "Hide the indicators that have the correct\nnumber of boxes marked around them.",
+     [](OptionsMenuView& v) { v.app->toggleHideSaturatedIndicators(); },
+     [](OptionsMenuView& v) { v.app->toggleHideSaturatedIndicators(); }},
     {&OptionsMenuView::shrinkButton, &OptionsMenuView::shrinkValue, "Shrink Marked Boxes",
-     "Shrink the marked boxes to improve the\nvisibility of the rest of the grid."},
+     "Shrink the marked boxes to improve the\nvisibility of the rest of the grid.",
+     [](OptionsMenuView& v) { v.app->toggleShrinkMarkedBoxes(); },
+     [](OptionsMenuView& v) { v.app->toggleShrinkMarkedBoxes(); }},
     {&OptionsMenuView::wireframeButton, &OptionsMenuView::wireframeValue, "Wireframing Mode",
-     "Draw a wireframe in place of the revealed\nboxes."},
+     "Draw a wireframe in place of the revealed\nboxes.",
+     [](OptionsMenuView& v) { v.app->cycleWireframeMode(true); },
+     [](OptionsMenuView& v) { v.app->cycleWireframeMode(false); }},
     {&OptionsMenuView::cameraModeButton, &OptionsMenuView::cameraModeValue, "Camera Mode",
-     "Limit the axes the camera can rotate on."},
+     "Limit the axes the camera can rotate on.", [](OptionsMenuView& v) { v.app->toggleCameraMode(); },
+     [](OptionsMenuView& v) { v.app->toggleCameraMode(); }},
     {&OptionsMenuView::colourblindButton, &OptionsMenuView::colourblindValue, "Colourblind Mode",
-     "Circumvent the dependency on colours by\nusing symbols instead."},
+     "Circumvent the dependency on colours by\nusing symbols instead.",
+     [](OptionsMenuView& v) { v.app->cycleColourblindMode(true); },
+     [](OptionsMenuView& v) { v.app->cycleColourblindMode(false); }},
 }};
 
 const char* yesNo(bool yes) {
@@ -91,17 +110,21 @@ std::array<std::string, rowCount> valueTexts(const Settings& settings) {
             colourblindName(settings.colourblindMode)};
 }
 
-// value + delta, wrapped into [minimum, maximum]: past the top it becomes the minimum, below
-// the bottom the maximum. Computed wide, so any stored value steps without overflow.
-template <typename T> T stepped(T value, int delta, int minimum, int maximum) {
-    const std::int64_t next = static_cast<std::int64_t>(value) + delta;
-    if (next > maximum) {
-        return static_cast<T>(minimum);
-    }
-    if (next < minimum) {
-        return static_cast<T>(maximum);
-    }
-    return static_cast<T>(next);
+// The steps of the four numeric options: size and range.
+struct Step {
+    int delta;
+    int minimum;
+    int maximum;
+};
+constexpr Step volumeStep{5, 0, 100};
+constexpr Step dragButtonStep{1, 0, 3};
+constexpr Step thresholdStep{5, 5, 50};
+constexpr Step sensitivityStep{1, 1, 10};
+
+// One step of a numeric option, shown at once.
+template <typename T> void stepOption(Application& app, T& value, const Step& step, bool forward) {
+    value = wrapStep(value, forward ? step.delta : -step.delta, step.minimum, step.maximum);
+    app.currentView->layout();
 }
 
 } // namespace
@@ -118,27 +141,10 @@ OptionsMenuView::OptionsMenuView(Application& app)
     titleLabel.setText("Options");
     labels.push_back(&titleLabel);
 
-    Application& a = app;
-    volumeButton.onActivate = [this] { increaseVolume(); };
-    volumeButton.onSecondaryActivate = [this] { decreaseVolume(); };
-    cameraDragButtonButton.onActivate = [this] { nextDragButton(); };
-    cameraDragButtonButton.onSecondaryActivate = [this] { previousDragButton(); };
-    thresholdButton.onActivate = [this] { increaseThreshold(); };
-    thresholdButton.onSecondaryActivate = [this] { decreaseThreshold(); };
-    sensitivityButton.onActivate = [this] { increaseSensitivity(); };
-    sensitivityButton.onSecondaryActivate = [this] { decreaseSensitivity(); };
-    saturatedButton.onActivate = [&a] { a.toggleHideSaturatedIndicators(); };
-    saturatedButton.onSecondaryActivate = [&a] { a.toggleHideSaturatedIndicators(); };
-    shrinkButton.onActivate = [&a] { a.toggleShrinkMarkedBoxes(); };
-    shrinkButton.onSecondaryActivate = [&a] { a.toggleShrinkMarkedBoxes(); };
-    wireframeButton.onActivate = [&a] { a.cycleWireframeMode(true); };
-    wireframeButton.onSecondaryActivate = [&a] { a.cycleWireframeMode(false); };
-    cameraModeButton.onActivate = [&a] { a.toggleCameraMode(); };
-    cameraModeButton.onSecondaryActivate = [&a] { a.toggleCameraMode(); };
-    colourblindButton.onActivate = [&a] { a.cycleColourblindMode(true); };
-    colourblindButton.onSecondaryActivate = [&a] { a.cycleColourblindMode(false); };
     for (const Row& row : rows) {
         (this->*row.button).setText(row.caption);
+        (this->*row.button).onActivate = [this, &row] { row.forward(*this); };
+        (this->*row.button).onSecondaryActivate = [this, &row] { row.backward(*this); };
         buttons.push_back(&(this->*row.button));
         labels.push_back(&(this->*row.value));
     }
@@ -212,43 +218,28 @@ void OptionsMenuView::update(double dt) {
 }
 
 void OptionsMenuView::increaseVolume() {
-    app->settings->soundVolume = stepped(app->settings->soundVolume, 5, 0, 100);
-    app->currentView->layout();
+    stepOption(*app, app->settings->soundVolume, volumeStep, true);
 }
-
 void OptionsMenuView::decreaseVolume() {
-    app->settings->soundVolume = stepped(app->settings->soundVolume, -5, 0, 100);
-    app->currentView->layout();
+    stepOption(*app, app->settings->soundVolume, volumeStep, false);
 }
-
 void OptionsMenuView::nextDragButton() {
-    app->settings->cameraDragButton = stepped(app->settings->cameraDragButton, 1, 0, 3);
-    app->currentView->layout();
+    stepOption(*app, app->settings->cameraDragButton, dragButtonStep, true);
 }
-
 void OptionsMenuView::previousDragButton() {
-    app->settings->cameraDragButton = stepped(app->settings->cameraDragButton, -1, 0, 3);
-    app->currentView->layout();
+    stepOption(*app, app->settings->cameraDragButton, dragButtonStep, false);
 }
-
 void OptionsMenuView::increaseThreshold() {
-    app->settings->dragThreshold = stepped(app->settings->dragThreshold, 5, 5, 50);
-    app->currentView->layout();
+    stepOption(*app, app->settings->dragThreshold, thresholdStep, true);
 }
-
 void OptionsMenuView::decreaseThreshold() {
-    app->settings->dragThreshold = stepped(app->settings->dragThreshold, -5, 5, 50);
-    app->currentView->layout();
+    stepOption(*app, app->settings->dragThreshold, thresholdStep, false);
 }
-
 void OptionsMenuView::increaseSensitivity() {
-    app->settings->dragSensitivity = stepped(app->settings->dragSensitivity, 1, 1, 10);
-    app->currentView->layout();
+    stepOption(*app, app->settings->dragSensitivity, sensitivityStep, true);
 }
-
 void OptionsMenuView::decreaseSensitivity() {
-    app->settings->dragSensitivity = stepped(app->settings->dragSensitivity, -1, 1, 10);
-    app->currentView->layout();
+    stepOption(*app, app->settings->dragSensitivity, sensitivityStep, false);
 }
 
 } // namespace Gui

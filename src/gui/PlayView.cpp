@@ -68,18 +68,12 @@ void PlayView::layout() {
     const auto [w, h, u, g, cx, cy] = layoutFrame();
     place(bombsLabel, smallScale * u, TopRight, w - g, g);
 
-    // The three overlay lines stack around the centre, the record line in the middle.
-    resultLabel.size = u;
-    resultLabel.layoutText();
-    resultLabel.position = {cx, cy - resultLabel.height - g};
-    resultLabel.alignment = Center;
-    resultLabel.layoutText();
-
-    playAgainButton.size = u;
-    playAgainButton.layoutText();
-    playAgainButton.position = {cx, cy + playAgainButton.height + g};
-    playAgainButton.alignment = Center;
-    playAgainButton.layoutText();
+    // The three overlay lines stack around the centre, the record line in the middle; the
+    // outer two are first placed there to learn their height at this size.
+    place(resultLabel, u, Center, cx, cy);
+    place(resultLabel, u, Center, cx, cy - resultLabel.height - g);
+    place(playAgainButton, u, Center, cx, cy);
+    place(playAgainButton, u, Center, cx, cy + playAgainButton.height + g);
 
     place(recordLabel, u, Center, cx, cy);
     place(timeLabel, smallScale * u, TopLeft, g, g);

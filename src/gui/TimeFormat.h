@@ -2,5 +2,6 @@
 
 #include <string>
 
-// "SS.d" below a minute, "MM:SS.d" from a minute on, "N/A" for a negative time.
+// "SS.d" below a minute, "MM:SS.d" from a minute on (more digits of minutes as needed),
+// "N/A" for a negative time, NaN or infinity.
 std::string formatTime(double seconds);

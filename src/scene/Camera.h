@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Vector.h"
+#include "math/Vec3.h"
 
 #include <array>
 

@@ -61,7 +61,7 @@ class HeldFlags : public InputRouting, public ::testing::WithParamInterface<Held
 
 TEST_P(HeldFlags, PressAndRepeatSetTheFlagAndReleaseClearsIt) {
     const HeldFlagCase& c = GetParam();
-    const int key = settings.keyBindings[c.action];
+    const int key = app->settings->keyBindings[c.action];
     Callbacks::key(app->window, key, 0, GLFW_PRESS, 0);
     EXPECT_TRUE(board().*c.flag);
     EXPECT_EQ(heldFlagsSet(board()), 1);
@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Bindings, HeldFlags, ::testing::ValuesIn(heldFlagCases)
 
 TEST_F(InputRouting, NewGameAndToggleSaturatedKeysHoldNothing) {
     for (const KeyAction action : {NewGame, ToggleSaturated}) {
-        press(settings.keyBindings[action]);
+        press(app->settings->keyBindings[action]);
         EXPECT_EQ(heldFlagsSet(board()), 0) << action;
-        release(settings.keyBindings[action]);
+        release(app->settings->keyBindings[action]);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "board/Board.h"
 #include "board/BoardProbe.h"
-#include "board/TestGame.h"
+#include "support/WholeGame.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +15,9 @@ inline constexpr Difficulty difficulties[] = {{4, 16}, {6, 48}, {8, 128}};
 
 // A game on a fresh grid, as the difficulty screen starts one, with the boxes apart so that
 // aimAt picks exactly the box it names, and bomb placement seeded from `seed`.
-struct RulesGame : TestGame {
+struct RulesGame : WholeGame {
+    Board& board = app->board;
+
     explicit RulesGame(Difficulty difficulty = difficulties[0], std::uint32_t seed = 1) {
         board.spacing = 1.5f;
         start(difficulty, seed);
@@ -24,7 +26,7 @@ struct RulesGame : TestGame {
     void start(Difficulty difficulty, std::uint32_t seed) {
         board.randomSource = [seed] { return RandomSource::withSeed(seed); };
         board.setup(difficulty.count, difficulty.count, difficulty.count, difficulty.bombs);
-        app.newGame();
+        app->newGame();
     }
 
     Box& box(int index) { return board.boxes[static_cast<std::size_t>(index)]; }

@@ -50,7 +50,7 @@ void waitForOutput(const std::string& path, double seconds) {
 }
 
 void setClips(RulesGame& game, const std::vector<std::string>& audible) {
-    Resources& media = game.app.resources;
+    Resources& media = game.app->resources;
     for (std::size_t i = 0; i < media.sounds.size(); ++i) {
         media.sounds[i] = std::make_unique<AudioClip>();
         for (const std::string& name : audible) {
@@ -123,7 +123,7 @@ const Scenario markAtZero{
     [](RulesGame& game) {
         game.revealAt(0);
         const std::vector<int> unrevealed = game.indicesWhere(&Box::revealed, false);
-        for (int i = 0; i < game.board.bombCount; ++i) {
+        for (int i = 0; i < game.app->board.bombCount; ++i) {
             game.markAt(unrevealed[static_cast<std::size_t>(i)]);
         }
     },
@@ -154,11 +154,7 @@ constexpr int noOutput = 12;
 
 int listen(const Case& c) {
     TempFolder folder;
-    const std::string wave = folder.withSlash() + "out.wav";
-    const std::string conf = folder.withSlash() + "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave << "\n";
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    unsetenv("ALSOFT_DRIVERS");
+    const std::string wave = useWaveOutput(folder);
     {
         RulesGame game(difficulties[0], 5);
         setClips(game, {});

@@ -21,9 +21,8 @@ double simpleBestTime(const std::vector<unsigned char>& bytes) {
 }
 
 // The button shows its caption, in the highlight colour if the pointer happens to rest on it.
-bool buttonShown(const Player& player, const Image& image, const Gui::Button& button) {
-    return player.shows(image, button, TextColour::button) ||
-           player.shows(image, button, TextColour::selected);
+testing::AssertionResult buttonShown(const Player& player, const Image& image, const Gui::Button& button) {
+    return player.shows(image, button, {TextColour::button, TextColour::selected});
 }
 
 TEST(GameEnd, AWonGameShowsVictoryAndANewRecordThatDataBinAndTheRecordsScreenKeep) {
@@ -41,10 +40,8 @@ TEST(GameEnd, AWonGameShowsVictoryAndANewRecordThatDataBinAndTheRecordsScreenKee
     ASSERT_EQ(model.playView.recordLabel.text, "New Record!");
     const Image won = player.look("won");
     EXPECT_TRUE(dimmed(won));
-    EXPECT_TRUE(player.shows(won, model.playView.resultLabel, TextColour::label))
-        << player.describe(won, model.playView.resultLabel, TextColour::label);
-    EXPECT_TRUE(player.shows(won, model.playView.recordLabel, TextColour::label))
-        << player.describe(won, model.playView.recordLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(won, model.playView.resultLabel, TextColour::label));
+    EXPECT_TRUE(player.shows(won, model.playView.recordLabel, TextColour::label));
     EXPECT_TRUE(buttonShown(player, won, model.playView.playAgainButton));
 
     // The record is on disk while the game still runs, and it is the time shown.
@@ -55,8 +52,7 @@ TEST(GameEnd, AWonGameShowsVictoryAndANewRecordThatDataBinAndTheRecordsScreenKee
     EXPECT_LT(best, 600.0);
     model.elapsedTime = best;
     model.playView.update(0.0);
-    EXPECT_TRUE(player.shows(won, model.playView.timeLabel, TextColour::label))
-        << player.describe(won, model.playView.timeLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(won, model.playView.timeLabel, TextColour::label));
 
     player.game.requestClose();
     ASSERT_EQ(player.game.waitForExit().value_or(-1), 0);
@@ -73,8 +69,7 @@ TEST(GameEnd, AWonGameShowsVictoryAndANewRecordThatDataBinAndTheRecordsScreenKee
     for (const Gui::Label* label :
          {&model.recordsView.recordsLabel, &model.recordsView.simpleLabel, &model.recordsView.simpleTimeLabel,
           &model.recordsView.mediumTimeLabel, &model.recordsView.complexTimeLabel}) {
-        EXPECT_TRUE(player.shows(records, *label, TextColour::label))
-            << player.describe(records, *label, TextColour::label);
+        EXPECT_TRUE(player.shows(records, *label, TextColour::label));
     }
     player.game.requestClose();
     EXPECT_EQ(player.game.waitForExit().value_or(-1), 0);
@@ -96,8 +91,7 @@ TEST(GameEnd, ALostGameRevealsEverythingAndPlayAgainAndF2StartAfresh) {
     ASSERT_EQ(model.playView.resultLabel.text, "GAME OVER");
     const Image lost = player.look("lost");
     EXPECT_TRUE(dimmed(lost));
-    EXPECT_TRUE(player.shows(lost, model.playView.resultLabel, TextColour::label))
-        << player.describe(lost, model.playView.resultLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(lost, model.playView.resultLabel, TextColour::label));
     EXPECT_TRUE(buttonShown(player, lost, model.playView.playAgainButton));
     // The overlay says which end it was: the other title does not match.
     model.playView.resultLabel.setText("Victory!");
@@ -120,8 +114,7 @@ TEST(GameEnd, ALostGameRevealsEverythingAndPlayAgainAndF2StartAfresh) {
     const Image again = player.look("again");
     EXPECT_TRUE(clear(again));
     EXPECT_EQ(player.readClock(again), 0.0);
-    EXPECT_TRUE(player.shows(again, model.playView.bombsLabel, TextColour::label))
-        << player.describe(again, model.playView.bombsLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(again, model.playView.bombsLabel, TextColour::label));
     EXPECT_GT(boxFacePixels(again, false), 20000);
 
     // Into a new game, then F2 in the middle of it starts afresh again.
@@ -135,8 +128,7 @@ TEST(GameEnd, ALostGameRevealsEverythingAndPlayAgainAndF2StartAfresh) {
     model.playView.update(0.0);
     const Image fresh = player.look("fresh");
     EXPECT_EQ(player.readClock(fresh), 0.0);
-    EXPECT_TRUE(player.shows(fresh, model.playView.bombsLabel, TextColour::label))
-        << player.describe(fresh, model.playView.bombsLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(fresh, model.playView.bombsLabel, TextColour::label));
     EXPECT_GT(boxFacePixels(fresh, false), 20000);
     // Ready, not running: the clock stays at zero.
     EXPECT_EQ(player.readClock(player.look("fresh-later")), 0.0);

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const mediaFiles[] = {"textures.tga", "font.bin",   "click.ogg",  "hover.ogg",  "mark.ogg",
+                                  "reveal.ogg",   "unmark.ogg", "defeat.ogg", "victory.ogg"};
 
 // Starts an installed copy of the game and closes it as a window manager would.
 void expectStartsAndClosesCleanly(const fs::path& binary) {
@@ -17,24 +23,38 @@ void expectStartsAndClosesCleanly(const fs::path& binary) {
     EXPECT_EQ(game.dataBin().size(), 53u);
 }
 
-fs::path findOne(const fs::path& root, const std::string& fileName) {
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.path().filename() == fileName) {
-            return entry.path();
-        }
+bool isInside(const fs::path& path, const fs::path& root) {
+    const fs::path canonicalRoot = fs::canonical(root);
+    const fs::path relative = fs::canonical(path).lexically_relative(canonicalRoot);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// The command in <root>/<prefix>/games is a relative link to the executable in
+// lib/games/quorvel, whose Resources folder beside it holds the media. A game started
+// without its media still closes normally, so the media are checked here and not by
+// running it.
+void expectGameLaidOut(const fs::path& root, const fs::path& prefix) {
+    const fs::path command = root / prefix / "games/quorvel";
+    ASSERT_TRUE(fs::is_symlink(command)) << command;
+    EXPECT_EQ(fs::read_symlink(command), fs::path("../lib/games/quorvel/quorvel"));
+    const fs::path game = fs::canonical(command);
+    EXPECT_EQ(game, fs::canonical(root / prefix / "lib/games/quorvel/quorvel"));
+    const fs::path resources = game.parent_path() / "Resources";
+    ASSERT_TRUE(fs::is_directory(resources));
+    EXPECT_TRUE(isInside(resources, root)) << fs::canonical(resources) << " is outside " << root;
+    for (const char* file : mediaFiles) {
+        EXPECT_TRUE(fs::is_regular_file(resources / file)) << file;
+        EXPECT_TRUE(isInside(resources / file, root)) << file;
     }
-    return {};
+    EXPECT_TRUE(fs::is_regular_file(root / prefix / "share/man/man6/quorvel.6.gz"));
+    EXPECT_TRUE(fs::is_regular_file(root / prefix / "share/doc/quorvel/copyright"));
+    EXPECT_TRUE(fs::is_regular_file(root / prefix / "share/doc/quorvel/changelog.gz"));
 }
 
 TEST(Install, APrefixInstallIsARunnableDesktopProgram) {
     TempFolder prefix;
     ASSERT_EQ(Process::run({"cmake", "--install", QUORVEL_BUILD_DIR, "--prefix", prefix.path().string()}), 0);
-
-    const fs::path command = prefix.path() / "bin" / "quorvel";
-    ASSERT_TRUE(fs::exists(command));
-    const fs::path game = fs::canonical(command);
-    EXPECT_TRUE(fs::is_regular_file(game.parent_path() / "Resources" / "textures.tga"));
-    EXPECT_TRUE(fs::is_regular_file(game.parent_path() / "Resources" / "font.bin"));
+    expectGameLaidOut(prefix.path(), "");
 
     const fs::path desktop = prefix.path() / "share/applications/com.ostrebind.Quorvel.desktop";
     const fs::path metainfo = prefix.path() / "share/metainfo/com.ostrebind.Quorvel.metainfo.xml";
@@ -45,25 +65,32 @@ TEST(Install, APrefixInstallIsARunnableDesktopProgram) {
     EXPECT_EQ(Process::run({"appstreamcli", "validate", "--no-net", metainfo.string()}, &report), 0)
         << report;
 
-    expectStartsAndClosesCleanly(command);
+    expectStartsAndClosesCleanly(prefix.path() / "games/quorvel");
 }
 
-TEST(Install, TheDebianPackageHoldsTheGameAndNamesItsLibraries) {
-    TempFolder out;
-    std::string log;
-    ASSERT_EQ(Process::run({"cpack", "--config", std::string(QUORVEL_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                            out.path().string()},
-                           &log, {}, std::chrono::minutes(5)),
-              0)
-        << log;
-    fs::path deb;
-    for (const auto& entry : fs::directory_iterator(out.path())) {
-        if (entry.path().extension() == ".deb") {
-            deb = entry.path();
+// The Debian package, built by CPack from the same install rules into a temporary folder.
+class DebianPackage : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string log;
+        ASSERT_EQ(Process::run({"cpack", "--config", std::string(QUORVEL_BUILD_DIR) + "/CPackConfig.cmake",
+                                "-B", out.path().string()},
+                               &log, {}, std::chrono::minutes(5)),
+                  0)
+            << log;
+        for (const auto& entry : fs::directory_iterator(out.path())) {
+            if (entry.path().extension() == ".deb") {
+                deb = entry.path();
+            }
         }
+        ASSERT_FALSE(deb.empty()) << log;
     }
-    ASSERT_FALSE(deb.empty()) << log;
 
+    TempFolder out;
+    fs::path deb;
+};
+
+TEST_F(DebianPackage, HoldsTheGameAndNamesItsLibraries) {
     const std::string depends = runText({"dpkg-deb", "--field", deb.string(), "Depends"});
     for (const char* library : {"libglfw3", "libopenal1", "libvorbisfile3"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
@@ -71,9 +98,66 @@ TEST(Install, TheDebianPackageHoldsTheGameAndNamesItsLibraries) {
 
     TempFolder root;
     ASSERT_EQ(Process::run({"dpkg-deb", "-x", deb.string(), root.path().string()}), 0);
+    expectGameLaidOut(root.path(), "usr");
     EXPECT_TRUE(fs::exists(root.path() / "usr/share/applications/com.ostrebind.Quorvel.desktop"));
-    EXPECT_FALSE(findOne(root.path() / "usr/share/icons", "com.ostrebind.Quorvel.png").empty());
-    expectStartsAndClosesCleanly(root.path() / "usr/bin/quorvel");
+    EXPECT_TRUE(fs::exists(root.path() / "usr/share/icons/hicolor/256x256/apps/com.ostrebind.Quorvel.png"));
+    // Stripped: neither a symbol table nor debug sections.
+    const std::string sections = runText(
+        {"readelf", "--section-headers", "--wide", (root.path() / "usr/lib/games/quorvel/quorvel").string()});
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos) << sections;
+    EXPECT_EQ(sections.find(".debug"), std::string::npos) << sections;
+    expectStartsAndClosesCleanly(root.path() / "usr/games/quorvel");
+}
+
+TEST_F(DebianPackage, LintianReportsNoErrorsAndNoWarnings) {
+    std::string report;
+    EXPECT_EQ(Process::run({"lintian", "--fail-on", "error,warning", "--display-info", deb.string()}, &report,
+                           {}, std::chrono::minutes(5)),
+              0)
+        << report;
+    EXPECT_EQ(report.find("\nE: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nW: "), std::string::npos) << report;
+}
+
+std::string packageStatus() {
+    return runText({"dpkg-query", "--show", "--showformat=${db:Status-Status}", "quorvel"});
+}
+
+// Installs the package on this machine, starts the game with a private home folder, closes
+// it and purges the package again. Needs root, as CI has; changes nothing it did not add.
+TEST_F(DebianPackage, InstallsStartsClosesAndPurgesCleanly) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "installing a package on this machine needs root (CI runs as root)";
+    }
+    const std::string before = packageStatus();
+    if (!before.empty() && before != "not-installed" && before != "config-files") {
+        GTEST_SKIP() << "a quorvel package is already installed here (" << before << "); it is left alone";
+    }
+    std::string log;
+    ASSERT_EQ(Process::run({"dpkg", "--install", deb.string()}, &log, {}, std::chrono::minutes(5)), 0) << log;
+    EXPECT_EQ(packageStatus(), "installed");
+    expectGameLaidOut("/", "usr");
+
+    TempFolder home;
+    {
+        GameSession game({{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}},
+                         "/usr/games/quorvel");
+        EXPECT_TRUE(game.start()) << game.process().output();
+        game.requestClose();
+        EXPECT_EQ(game.waitForExit().value_or(-1), 0);
+    }
+    const fs::path dataBin = home.path() / ".local/share/Ostrebind/Quorvel/data.bin";
+    EXPECT_TRUE(fs::is_regular_file(dataBin));
+    EXPECT_EQ(fs::exists(dataBin) ? fs::file_size(dataBin) : 0u, 53u);
+
+    ASSERT_EQ(Process::run({"dpkg", "--purge", "quorvel"}, &log, {}, std::chrono::minutes(5)), 0) << log;
+    const std::string after = packageStatus();
+    EXPECT_TRUE(after.empty() || after == "not-installed") << after;
+    for (const char* path :
+         {"/usr/games/quorvel", "/usr/lib/games/quorvel", "/usr/share/doc/quorvel",
+          "/usr/share/man/man6/quorvel.6.gz", "/usr/share/applications/com.ostrebind.Quorvel.desktop"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    }
 }
 
 } // namespace

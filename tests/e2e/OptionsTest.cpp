@@ -39,21 +39,16 @@ void expectValuesShown(Player& player, const Image& image) {
          {&options.volumeValue, &options.cameraDragButtonValue, &options.thresholdValue,
           &options.sensitivityValue, &options.saturatedValue, &options.shrinkValue, &options.wireframeValue,
           &options.cameraModeValue, &options.colourblindValue}) {
-        EXPECT_TRUE(player.shows(image, *value, TextColour::label))
-            << player.describe(image, *value, TextColour::label);
+        EXPECT_TRUE(player.shows(image, *value, TextColour::label));
     }
 }
 
 TEST(OptionsThrough, ChangedWithMouseAndKeysTheyAreStoredShownAfterARestartAndTheGameIsSilent) {
     TempFolder audio;
-    const std::string conf = audio.withSlash() + "alsoft.conf";
-    const auto writeConf = [&](const std::string& wave) {
-        std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave << "\n";
-    };
     const std::string loudRun = audio.withSlash() + "first.wav";
     const std::string quietRun = audio.withSlash() + "second.wav";
-    writeConf(loudRun);
-    Player player(seed, {{"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", std::nullopt}});
+    const std::string conf = writeWaveConfig(audio, loudRun);
+    Player player(seed, waveEnvironment(conf));
     ASSERT_TRUE(player.start());
     Application& model = player.model.app();
     Gui::OptionsMenuView& options = model.optionsMenu;
@@ -96,7 +91,7 @@ TEST(OptionsThrough, ChangedWithMouseAndKeysTheyAreStoredShownAfterARestartAndTh
 
     // Started again: the options show the stored values, and nothing is heard through menus,
     // clicks and a reveal.
-    writeConf(quietRun);
+    writeWaveConfig(audio, quietRun);
     ASSERT_TRUE(player.start());
     model.showView(model.mainMenu);
     player.clickWidget(model.mainMenu.optionsButton);
@@ -129,14 +124,11 @@ TEST(OptionsThrough, AResizedWindowLaysTheCurrentScreenOutAgain) {
     ASSERT_EQ(wide.width, 900);
     ASSERT_EQ(wide.height, 600);
     for (const Gui::Label* label : {&menu.titleLabel, &menu.versionLabel}) {
-        EXPECT_TRUE(player.shows(wide, *label, TextColour::label))
-            << player.describe(wide, *label, TextColour::label);
+        EXPECT_TRUE(player.shows(wide, *label, TextColour::label));
     }
     for (const Gui::Button* button :
          {&menu.playButton, &menu.recordsButton, &menu.optionsButton, &menu.exitButton}) {
-        EXPECT_TRUE(player.shows(wide, *button, TextColour::button) ||
-                    player.shows(wide, *button, TextColour::selected))
-            << player.describe(wide, *button, TextColour::button);
+        EXPECT_TRUE(player.shows(wide, *button, {TextColour::button, TextColour::selected}));
     }
 
     // In a game: the counters follow the corners; the boxes are still where the model says.
@@ -148,16 +140,14 @@ TEST(OptionsThrough, AResizedWindowLaysTheCurrentScreenOutAgain) {
     model.playView.update(0.0);
     const Image tall = player.look("tall-game");
     ASSERT_EQ(tall.width, 500);
-    EXPECT_TRUE(player.shows(tall, model.playView.bombsLabel, TextColour::label))
-        << player.describe(tall, model.playView.bombsLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(tall, model.playView.bombsLabel, TextColour::label));
     EXPECT_TRUE(player.readClock(tall).has_value());
     const int bomb = player.reachableBomb();
     ASSERT_GE(bomb, 0);
     ASSERT_TRUE(player.revealBox(bomb));
     model.playView.update(0.0);
     const Image over = player.look("tall-over");
-    EXPECT_TRUE(player.shows(over, model.playView.resultLabel, TextColour::label))
-        << player.describe(over, model.playView.resultLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(over, model.playView.resultLabel, TextColour::label));
 }
 
 } // namespace

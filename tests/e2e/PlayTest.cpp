@@ -48,13 +48,11 @@ TEST(PlayThrough, StartsOnTheMainMenuOverTheBoardAndEscapeQuitsWithTheDefaultDat
     ASSERT_TRUE(player.start());
     const Image menu = player.look("menu");
     Gui::MainMenuView& mainMenu = player.model.app().mainMenu;
-    EXPECT_TRUE(player.shows(menu, mainMenu.titleLabel, TextColour::label))
-        << player.describe(menu, mainMenu.titleLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(menu, mainMenu.titleLabel, TextColour::label));
     for (const Gui::Button* button :
          {&mainMenu.playButton, &mainMenu.recordsButton, &mainMenu.optionsButton, &mainMenu.exitButton}) {
         // The pointer rests in the middle of the window, between Records and Options.
-        EXPECT_TRUE(player.shows(menu, *button, TextColour::button))
-            << player.describe(menu, *button, TextColour::button);
+        EXPECT_TRUE(player.shows(menu, *button, TextColour::button));
     }
     EXPECT_TRUE(near(menu.at(emptyX, emptyY), dimmedBackground));
     // The cube stands behind the dimmed menu.
@@ -77,10 +75,8 @@ TEST(PlayThrough, RevealMarkDragWheelAndTheClockRunningBehindTheMenu) {
     // Ready: the clock stands at zero, all bombs to find, no overlay.
     model.playView.update(0.0);
     const Image ready = player.look("ready");
-    EXPECT_TRUE(player.shows(ready, play.timeLabel, TextColour::label))
-        << player.describe(ready, play.timeLabel, TextColour::label);
-    EXPECT_TRUE(player.shows(ready, play.bombsLabel, TextColour::label))
-        << player.describe(ready, play.bombsLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(ready, play.timeLabel, TextColour::label));
+    EXPECT_TRUE(player.shows(ready, play.bombsLabel, TextColour::label));
     EXPECT_TRUE(near(ready.at(emptyX, emptyY), background));
 
     // The first reveal is never a bomb and starts the clock.
@@ -112,8 +108,7 @@ TEST(PlayThrough, RevealMarkDragWheelAndTheClockRunningBehindTheMenu) {
     ASSERT_EQ(model.board.bombsLeft, 15);
     model.playView.update(0.0);
     const Image marked = player.look("marked");
-    EXPECT_TRUE(player.shows(marked, play.bombsLabel, TextColour::label))
-        << player.describe(marked, play.bombsLabel, TextColour::label);
+    EXPECT_TRUE(player.shows(marked, play.bombsLabel, TextColour::label));
 
     // A left drag turns the camera and reveals nothing, even when it ends over a bomb.
     // It starts 30 pixels right of a bomb (beyond the 25-pixel threshold the drag begins and

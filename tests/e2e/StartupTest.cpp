@@ -1,4 +1,5 @@
 #include "support/GameSession.h"
+#include "support/Screens.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ double timeAt(const std::vector<unsigned char>& bytes, std::size_t offset) {
     return value;
 }
 
-bool near(const std::array<int, 3>& rgb, const std::array<int, 3>& expected, int tolerance = 4) {
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(rgb[i] - expected[i]) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST(Startup, OpensA640WindowTitledQuorvelOverTheClearColour) {
     GameSession game;
     ASSERT_TRUE(game.start()) << game.process().output();
@@ -33,10 +25,10 @@ TEST(Startup, OpensA640WindowTitledQuorvelOverTheClearColour) {
     // The main menu dims the clear colour (0.87, 0.75, 0.5) with half-black; away from the
     // cube and the texts the background shows through.
     bool seen = waitUntil([&] {
-        const std::string shot = game.screenshot("start");
-        return near(GameSession::pixel(shot, 630, 300), {111, 96, 64});
+        return Screens::near(game.capture("start").at(Screens::emptyX, Screens::emptyY),
+                             Screens::dimmedBackground, 4);
     });
-    EXPECT_TRUE(seen) << "pixel " << GameSession::pixel(game.screenshot("last"), 630, 300)[0];
+    EXPECT_TRUE(seen) << "pixel " << game.capture("last").at(Screens::emptyX, Screens::emptyY)[0];
 }
 
 TEST(Startup, AWindowManagerCloseEndsWithCodeZeroAndWritesDataBin) {

@@ -3,28 +3,18 @@
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "platform/Gl.h"
-#include "support/TempFolder.h"
+#include "support/WholeGame.h"
 
-#include <memory>
 #include <string>
 
-// The whole game for a test: the real Application with its 640 x 640 window (under Xvfb),
-// driven frame by frame and fed input through the window callbacks exactly as GLFW calls them.
-class GameHarness {
+// The whole game in its 640 x 640 window (under Xvfb), driven frame by frame and fed input
+// through the window callbacks exactly as GLFW calls them.
+class GameHarness : public WholeGame {
 public:
-    explicit GameHarness(const std::string& resourcesFolder = QUORVEL_RESOURCES_DIR) {
-        settings.dataFolder = data.withSlash();
-        settings.resourcesFolder = resourcesFolder;
-        app = std::make_unique<Application>(settings);
-        started = app->start() == -1;
+    explicit GameHarness(const std::string& resourcesFolder = QUORVEL_RESOURCES_DIR)
+        : WholeGame({}, resourcesFolder) {
+        start();
     }
-    ~GameHarness() {
-        if (started) {
-            app->teardown();
-        }
-    }
-    GameHarness(const GameHarness&) = delete;
-    GameHarness& operator=(const GameHarness&) = delete;
 
     void key(int key, int action) { Callbacks::key(app->window, key, 0, action, 0); }
     // A press and its release.
@@ -51,9 +41,4 @@ public:
         glfwSwapBuffers(app->window);
         app->advance(dt);
     }
-
-    TempFolder data;
-    Settings settings;
-    std::unique_ptr<Application> app;
-    bool started = false;
 };

@@ -295,7 +295,7 @@ TEST_F(OptionsMenuViewTest, LeavingTheScreenSavesNothing) {
     step(Volume, false);
     game.tap(GLFW_KEY_ESCAPE);
     EXPECT_EQ(game.app->currentView, &game.app->mainMenu);
-    EXPECT_FALSE(std::filesystem::exists(game.data.path() / "data.bin"));
+    EXPECT_FALSE(std::filesystem::exists(game.folder.path() / "data.bin"));
 }
 
 TEST(ToggleSaturatedKeyTest, FlipsTheOptionOnEveryScreen) {

@@ -1,6 +1,7 @@
 // The click and hover sounds as really played: a child run of this test program mixes
 // through OpenAL Soft's wave backend into a file, and the parent reads the bursts back.
 #include "gui/GameHarness.h"
+#include "support/Process.h"
 #include "support/WaveOutput.h"
 
 #include <gtest/gtest.h>
@@ -55,14 +56,11 @@ std::vector<float> burstPeaks(const std::filesystem::path& path) {
 std::vector<float> playScenario(const std::string& name) {
     TempFolder folder;
     const std::filesystem::path wave = folder.path() / "out.wav";
-    const std::filesystem::path config = folder.path() / "alsoft.conf";
-    std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave.string() << "\n";
+    auto environment = waveEnvironment(writeWaveConfig(folder, wave.string()));
+    environment[scenarioVariable] = "1";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // The wave backend must win over any driver chosen for the parent.
-    const std::string command = "env -u ALSOFT_DRIVERS ALSOFT_CONF='" + config.string() + "' " +
-                                scenarioVariable + "=1 '" + self + "' --gtest_filter='ViewSoundScenario." +
-                                name + "' > '" + (folder.path() / "log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string log;
+    EXPECT_EQ(Process::run({self, "--gtest_filter=ViewSoundScenario." + name}, &log, environment), 0) << log;
     return burstPeaks(wave);
 }
 

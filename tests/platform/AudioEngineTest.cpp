@@ -31,16 +31,6 @@ Wave readWave(const std::string& path) {
     return readWaveOutput(path);
 }
 
-// Points OpenAL Soft at its wave backend, writing into folder/out.wav.
-std::string useWaveOutput(const TempFolder& folder) {
-    const std::string wave = folder.withSlash() + "out.wav";
-    const std::string conf = folder.withSlash() + "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wave << "\n";
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    unsetenv("ALSOFT_DRIVERS");
-    return wave;
-}
-
 // Long enough for a short clip to be mixed completely.
 void waitForMixing(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The media the build generates into the Resources folder, checked the way the game uses them.
@@ -268,6 +270,92 @@ INSTANTIATE_TEST_SUITE_P(Media, MediaClip,
                                          ClipLength{"unmark", 0.02, 0.15}, ClipLength{"defeat", 0.5, 2.0},
                                          ClipLength{"victory", 0.5, 2.0}),
                          [](const testing::TestParamInfo<ClipLength>& info) { return info.param.name; });
+
+// Share of a window's energy above 8 kHz, in decibels, from a 256-sample Hann-windowed DFT.
+// The whole window's energy comes from Parseval's theorem: N times the sum of squares.
+double highBandShare(const std::vector<short>& pcm, std::size_t start, int rate) {
+    constexpr int size = 256;
+    constexpr double pi = 3.14159265358979323846;
+    static const auto [cosines, sines] = [] {
+        std::array<double, size> c{};
+        std::array<double, size> s{};
+        for (int n = 0; n < size; ++n) {
+            c[n] = std::cos(2.0 * pi * n / size);
+            s[n] = std::sin(2.0 * pi * n / size);
+        }
+        return std::pair{c, s};
+    }();
+    std::array<double, size> windowed{};
+    double total = 0.0;
+    for (int n = 0; n < size; ++n) {
+        windowed[n] = pcm[start + n] * (0.5 - 0.5 * cosines[n]);
+        total += size * windowed[n] * windowed[n];
+    }
+    double high = 0.0;
+    for (int k = 0; k <= size / 2; ++k) {
+        if (static_cast<double>(k) * rate / size <= 8000.0) {
+            continue;
+        }
+        double re = 0.0;
+        double im = 0.0;
+        for (int n = 0; n < size; ++n) {
+            re += windowed[n] * cosines[(k * n) % size];
+            im -= windowed[n] * sines[(k * n) % size];
+        }
+        high += (re * re + im * im) * (k == size / 2 ? 1.0 : 2.0);
+    }
+    return total > 0.0 ? 10.0 * std::log10(std::max(high, 1e-300) / total) : -300.0;
+}
+
+class MediaTone : public testing::TestWithParam<const char*> {};
+
+// The tonal clips have no click: once the first 10 ms after the onset are over, no window
+// has more than -40 dB of its energy above 8 kHz. (A note cut off between two notes measured
+// -33 dB here, so -30 dB would let it pass; the clean clips stay below -46 dB.) Windows more
+// than 60 dB below the loudest one are the codec's noise floor in the fading tail and are
+// left out.
+TEST_P(MediaTone, HasNoBroadbandStepAfterItsOnset) {
+    AudioClip clip;
+    ASSERT_TRUE(clip.load(resources + GetParam() + ".ogg"));
+    const std::vector<short>& pcm = clip.pcm();
+    constexpr std::size_t size = 256;
+    ASSERT_GT(pcm.size(), size);
+    int peak = 0;
+    for (const short s : pcm) {
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    std::size_t onset = 0;
+    while (onset < pcm.size() && std::abs(static_cast<int>(pcm[onset])) * 100 < peak) {
+        ++onset;
+    }
+    const auto energy = [&](std::size_t start) {
+        double sum = 0.0;
+        for (std::size_t n = start; n < start + size; ++n) {
+            sum += static_cast<double>(pcm[n]) * pcm[n];
+        }
+        return sum;
+    };
+    const std::size_t first = onset + static_cast<std::size_t>(clip.sampleRate() / 100);
+    double loudest = 0.0;
+    for (std::size_t start = 0; start + size <= pcm.size(); start += 32) {
+        loudest = std::max(loudest, energy(start));
+    }
+    int checked = 0;
+    for (std::size_t start = first; start + size <= pcm.size(); start += 32) {
+        if (energy(start) < loudest * 1e-6) {
+            continue;
+        }
+        ++checked;
+        const double share = highBandShare(pcm, start, clip.sampleRate());
+        EXPECT_LE(share, -40.0) << GetParam() << " at " << 1000.0 * start / clip.sampleRate() << " ms";
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, MediaTone, testing::Values("hover", "mark", "unmark", "victory"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST(MediaClips, AreAllDifferent) {
     const char* names[] = {"click", "hover", "mark", "reveal", "unmark", "defeat", "victory"};

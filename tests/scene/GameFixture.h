@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "platform/Gl.h"
 #include "scene/CameraControls.h"
-#include "support/TempFolder.h"
+#include "support/WholeGame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,9 @@
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.dataFolder = folder.withSlash();
-        settings.resourcesFolder = QUORVEL_RESOURCES_DIR;
-        configure(settings);
-        app = std::make_unique<Application>(settings);
-        ASSERT_EQ(app->start(), -1);
+        game = std::make_unique<WholeGame>([this](Settings& settings) { configure(settings); });
+        app = game->app.get();
+        ASSERT_TRUE(game->start());
         // A game ready to play on the board behind the in-game screen.
         app->currentView = &app->playView;
         app->newGame();
@@ -31,10 +29,8 @@ protected:
     }
 
     void TearDown() override {
-        if (app != nullptr) {
-            app->teardown();
-            app.reset();
-        }
+        app = nullptr;
+        game.reset();
     }
 
     // Chance to change the options before the Application is built from them.
@@ -122,7 +118,6 @@ protected:
         return count;
     }
 
-    TempFolder folder;
-    Settings settings;
-    std::unique_ptr<Application> app;
+    std::unique_ptr<WholeGame> game;
+    Application* app = nullptr;
 };

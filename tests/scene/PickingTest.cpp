@@ -1,9 +1,9 @@
 #include "board/Board.h"
 
-#include "board/TestGame.h"
 #include "platform/Gl.h"
 #include "scene/Camera.h"
 #include "support/GlWindow.h"
+#include "support/WholeGame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 namespace {
 
 struct PickingTest : ::testing::Test {
-    TestGame game;
-    Board& board = game.board;
+    WholeGame game;
+    Board& board = game.app->board;
 
     void SetUp() override {
         board.setup(4, 4, 4, 16);
-        game.app.newGame();
+        game.app->newGame();
     }
     Box& box(int x, int y, int z) { return board.boxes[static_cast<std::size_t>(board.indexOf(x, y, z))]; }
     void shoot(Vec3 origin, Vec3 direction) {
@@ -227,7 +227,7 @@ TEST_F(PickingTest, ClearingTheHoverRemovesTheHighlightAtTheNextRefresh) {
 TEST_F(PickingTest, TheRayGoesThroughTheCursorWithTheCurrentMatrices) {
     GlWindow window(640, 480);
     ASSERT_TRUE(window.ok());
-    Camera& camera = game.app.camera;
+    Camera& camera = game.app->camera;
     camera.yawBy(30.0f);
     camera.pitchBy(-20.0f);
     glViewport(0, 0, 640, 480);
@@ -250,8 +250,8 @@ TEST_F(PickingTest, TheRayGoesThroughTheCursorWithTheCurrentMatrices) {
     };
     const Case cases[] = {{320, 240, 0, 0}, {0, 0, -1, 1}, {640, 480, 1, -1}, {480, 60, 0.5f, 0.75f}};
     for (const auto& c : cases) {
-        game.app.cursorX = c.x;
-        game.app.cursorY = c.y;
+        game.app->cursorX = c.x;
+        game.app->cursorY = c.y;
         board.rayDirty = true;
         board.hoverDirty = false;
         board.refreshRay();
@@ -268,8 +268,8 @@ TEST_F(PickingTest, TheRayGoesThroughTheCursorWithTheCurrentMatrices) {
 }
 
 TEST(PickingAppTest, HoverAndClickFollowTheCursorInTheRunningGame) {
-    TestGame game;
-    Application& app = game.app;
+    WholeGame game;
+    Application& app = *game.app;
     ASSERT_EQ(app.start(), -1);
     app.showView(app.playView);
     app.newGame();

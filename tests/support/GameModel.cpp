@@ -34,19 +34,13 @@ struct View {
     }
 };
 
-void useDefaultsIn(Settings& settings, const TempFolder& folder) {
-    settings.resetToDefaults();
-    settings.dataFolder = folder.withSlash();
-    settings.resourcesFolder = QUORVEL_RESOURCES_DIR;
-}
-
 } // namespace
 
 GameModel::GameModel(std::uint32_t seed, int framebufferWidth, int framebufferHeight) {
     // The model never plays a sound anyone hears.
     setenv("ALSOFT_DRIVERS", "null", 0);
-    useDefaultsIn(settings, folder);
-    application = std::make_unique<Application>(settings);
+    game = std::make_unique<WholeGame>();
+    application = game->app.get();
     application->board.randomSource = [seed] { return RandomSource::withSeed(seed); };
     application->framebufferWidth = framebufferWidth;
     application->framebufferHeight = framebufferHeight;

@@ -4,7 +4,7 @@
 #include "app/Settings.h"
 #include "resources/TgaImage.h"
 #include "support/GameSession.h"
-#include "support/TempFolder.h"
+#include "support/WholeGame.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,9 +62,8 @@ public:
     Pixel project(const Vec3& world) const;
 
 private:
-    TempFolder folder;
-    Settings settings;
-    std::unique_ptr<Application> application;
+    std::unique_ptr<WholeGame> game;
+    Application* application = nullptr;
 };
 
 // The glyphs of a laid-out label as the game draws them, compared with a screenshot.

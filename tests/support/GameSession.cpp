@@ -216,24 +216,6 @@ int Image::countDifferences(const Image& other, int left, int top, int right, in
     return count;
 }
 
-std::string GameSession::screenshot(const std::string& name) {
-    const std::string path = shots.path().string() + "/" + name + ".png";
-    Process::run({"import", "-window", windowId, path});
-    return path;
-}
-
-std::array<int, 3> GameSession::pixel(const std::string& png, int x, int y) {
-    const std::string text =
-        runText({"convert", png, "-format",
-                 "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-                     "}.r+0.5)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-                     "}.g+0.5)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b+0.5)]",
-                 "info:"});
-    std::array<int, 3> rgb{-1, -1, -1};
-    std::istringstream(text) >> rgb[0] >> rgb[1] >> rgb[2];
-    return rgb;
-}
-
 std::array<int, 2> GameSession::windowSize() {
     const std::string text = runText({"xdotool", "getwindowgeometry", "--shell", windowId});
     std::array<int, 2> size{0, 0};

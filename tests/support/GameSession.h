@@ -60,10 +60,6 @@ public:
     std::int64_t framesSoFar() const;
     // A screenshot in memory; the PNG is kept under the test's screenshot folder too.
     Image capture(const std::string& name);
-    // Saves a screenshot of the window; returns the path.
-    std::string screenshot(const std::string& name);
-    // Red, green, blue of one pixel of a screenshot.
-    static std::array<int, 3> pixel(const std::string& png, int x, int y);
     // Window size as reported by xdotool.
     std::array<int, 2> windowSize();
     // Asks the game to close as a window manager would.

@@ -171,16 +171,27 @@ Image Player::look(const std::string& name) {
     return game.capture(name);
 }
 
-bool Player::shows(const Image& image, const Gui::Label& label, const Vec3& colour) const {
-    return text.match(image, label, colour).shown();
+testing::AssertionResult Player::shows(const Image& image, const Gui::Label& label,
+                                       const Vec3& colour) const {
+    const TextMatch match = text.match(image, label, colour);
+    testing::AssertionResult result =
+        match.shown() ? testing::AssertionSuccess() : testing::AssertionFailure();
+    result << '"' << label.text << "\": " << match.inkPixels << " ink pixels, " << match.inkMatched * 100
+           << "% in colour, stray " << match.strayInk * 100 << "%";
+    return result;
 }
 
-std::string Player::describe(const Image& image, const Gui::Label& label, const Vec3& colour) const {
-    const TextMatch match = text.match(image, label, colour);
-    std::ostringstream out;
-    out << '"' << label.text << "\": " << match.inkPixels << " ink pixels, " << match.inkMatched * 100
-        << "% in colour, stray " << match.strayInk * 100 << "%";
-    return out.str();
+testing::AssertionResult Player::shows(const Image& image, const Gui::Label& label,
+                                       std::initializer_list<Vec3> colours) const {
+    testing::AssertionResult result = testing::AssertionFailure();
+    for (const Vec3& colour : colours) {
+        testing::AssertionResult one = shows(image, label, colour);
+        if (one) {
+            return one;
+        }
+        result << one.message() << "; ";
+    }
+    return result;
 }
 
 std::optional<double> Player::readClock(const Image& image, double limit) {

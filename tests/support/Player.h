@@ -3,7 +3,10 @@
 #include "support/GameModel.h"
 #include "support/GameSession.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // Plays the seeded game through real input, keeping a GameModel in step with it: the model
@@ -44,9 +47,11 @@ public:
 
     // A screenshot after the game has drawn what was sent so far.
     Image look(const std::string& name);
-    bool shows(const Image& image, const Gui::Label& label, const Vec3& colour) const;
-    // The match numbers, for failure messages.
-    std::string describe(const Image& image, const Gui::Label& label, const Vec3& colour) const;
+    // Whether the screenshot shows the label's text in the colour (or in one of the colours)
+    // where the model lays it out; the message gives the match numbers either way.
+    testing::AssertionResult shows(const Image& image, const Gui::Label& label, const Vec3& colour) const;
+    testing::AssertionResult shows(const Image& image, const Gui::Label& label,
+                                   std::initializer_list<Vec3> colours) const;
 
     // The game time shown by the in-game screen, found by laying out every candidate text
     // "Time:..." from 0 to `limit` seconds and matching it with the screenshot.

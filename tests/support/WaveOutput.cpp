@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,28 @@ WaveOutput readWaveOutput(const std::string& path) {
             break;
         }
         at += size + (size & 1);
+    }
+    return wave;
+}
+
+std::string writeWaveConfig(const TempFolder& folder, const std::string& wavePath) {
+    const std::string config = folder.withSlash() + "alsoft.conf";
+    std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << wavePath << "\n";
+    return config;
+}
+
+std::map<std::string, std::optional<std::string>> waveEnvironment(const std::string& configPath) {
+    return {{"ALSOFT_CONF", configPath}, {"ALSOFT_DRIVERS", std::nullopt}};
+}
+
+std::string useWaveOutput(const TempFolder& folder) {
+    const std::string wave = folder.withSlash() + "out.wav";
+    for (const auto& [name, value] : waveEnvironment(writeWaveConfig(folder, wave))) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
     }
     return wave;
 }

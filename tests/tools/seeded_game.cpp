@@ -4,13 +4,11 @@
 // so that a test can wait for the game to have seen its input. Built for the tests only;
 // the shipped game reads neither variable.
 #include "app/Application.h"
-#include "app/Settings.h"
-#include "platform/Folders.h"
+#include "app/GameMain.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -48,34 +46,14 @@ private:
     std::uint64_t frames = 0;
 };
 
-// Application::run, with the frames counted.
-int runCounted(Application& application) {
-    const int startResult = application.start();
-    if (startResult >= 0) {
-        return startResult;
-    }
-    FrameCounter counter;
-    while (application.running) {
-        application.frame();
-        counter.count();
-    }
-    return application.teardown();
-}
-
 } // namespace
 
 int main() {
-    auto settings = std::make_unique<Settings>();
-    settings->resetToDefaults();
-    settings->dataFolder = Folders::userDataFolder();
-    settings->resourcesFolder = Folders::resourcesFolder();
-    settings->loadSettings();
-
-    auto application = std::make_unique<Application>(*settings);
     const std::uint32_t seed = seedFromEnvironment();
-    application->board.randomSource = [seed] { return RandomSource::withSeed(seed); };
-    const int exitCode = runCounted(*application);
-    settings->saveSettings();
-    application.reset();
-    return exitCode;
+    FrameCounter counter;
+    return playGame(
+        [seed](Application& application) {
+            application.board.randomSource = [seed] { return RandomSource::withSeed(seed); };
+        },
+        [&counter] { counter.count(); });
 }

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-// Three floats: a point or a direction in world space, or a colour (red, green, blue).
+// Three floats: a point or a direction in world space, or a colour (red, green, blue). A
+// base type: every folder may include it; the camera's rotation stays with the camera.
 struct Vec3 {
     float x = 0.0f;
     float y = 0.0f;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "support/TempFolder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A whole game on settings in a temporary folder: the real Application on default settings
+// whose data folder is a fresh temporary folder and whose media are the build's Resources.
+// Without start() it has no window, which is all the board's rules need; start() opens the
+// 640 x 640 window (under Xvfb) as the main loop does first, and the window is torn down
+// with the game.
+class WholeGame {
+public:
+    // configure may change the settings before the Application is built from them.
+    explicit WholeGame(const std::function<void(Settings&)>& configure = {},
+                       const std::string& resourcesFolder = QUORVEL_RESOURCES_DIR) {
+        settings.dataFolder = folder.withSlash();
+        settings.resourcesFolder = resourcesFolder;
+        if (configure) {
+            configure(settings);
+        }
+        app = std::make_unique<Application>(settings);
+    }
+    ~WholeGame() {
+        if (started) {
+            app->teardown();
+        }
+    }
+    WholeGame(const WholeGame&) = delete;
+    WholeGame& operator=(const WholeGame&) = delete;
+
+    // Opens the window and lays out the main menu as the main loop's start does. False when
+    // the window did not come up.
+    bool start() {
+        started = app->start() == -1;
+        return started;
+    }
+
+    TempFolder folder;
+    Settings settings;
+    std::unique_ptr<Application> app;
+    bool started = false;
+};
