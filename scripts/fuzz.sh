@@ -44,8 +44,12 @@ for target in settings_fuzzer tga_fuzzer font_fuzzer time_fuzzer ogg_fuzzer; do
     mkdir -p "$scratch/$target"
     echo "== $target: $seconds s"
     suppressions=$PWD/scripts/lsan.supp
-    [[ $target == ogg_fuzzer ]] && suppressions=$scratch/ogg.supp
-    if LSAN_OPTIONS=suppressions=$suppressions "$build/fuzz/$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+    asan=$ASAN_OPTIONS
+    if [[ $target == ogg_fuzzer ]]; then
+        suppressions=$scratch/ogg.supp
+        asan=$asan:fast_unwind_on_malloc=0
+    fi
+    if ASAN_OPTIONS=$asan LSAN_OPTIONS=suppressions=$suppressions "$build/fuzz/$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
         -artifact_prefix="$findings/$target-" "${extra[@]}" "$scratch/$target" "${seeds[@]}" \
         >"$scratch/$target.log" 2>&1; then
         grep -E '^stat::number_of_executed_runs|^Done [0-9]+ runs' "$scratch/$target.log" || true
