@@ -347,8 +347,8 @@ TEST_F(InputRouting, ANewGameOrGridWhileMinimisedLeavesNoStaleHover) {
             app->board.setup(4, 4, 4, 16);
             app->newGame();
         } else {
-            press(settings.keyBindings[NewGame]);
-            release(settings.keyBindings[NewGame]);
+            press(app->settings->keyBindings[NewGame]);
+            release(app->settings->keyBindings[NewGame]);
         }
         frame();
         const int index = board().hoveredIndex;

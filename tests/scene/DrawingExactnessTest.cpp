@@ -190,8 +190,8 @@ unsigned seeThroughAtlas(int& width) {
 class DrawingExactness : public GameFixture, public ::testing::WithParamInterface<Scene> {
 protected:
     void arrange(const Scene& s) {
-        settings.wireframeMode = s.wireframeMode;
-        settings.shrinkMarkedBoxes = s.boxes == Boxes::ShrunkMarks;
+        game->settings.wireframeMode = s.wireframeMode;
+        game->settings.shrinkMarkedBoxes = s.boxes == Boxes::ShrunkMarks;
         board().setup(s.count, s.count, s.count, s.bombs);
         app->newGame();
         board().clearHover();
@@ -248,7 +248,7 @@ TEST_P(DrawingExactness, TheGameDrawsWhatThePlainDrawingDraws) {
     board().render();
     const Picture fast = Picture::read(w, h);
     glBindTexture(GL_TEXTURE_2D, 0);
-    plainRender(board(), camera(), settings, w, h, atlasTexture->textureId);
+    plainRender(board(), camera(), game->settings, w, h, atlasTexture->textureId);
     const Picture plain = Picture::read(w, h);
 
     const Difference d = compare(fast, plain);

@@ -369,8 +369,8 @@ int plainPick(const Board& board) {
 // where boxes meet, on boards with gaps, marks and spacings: the game's search picks the
 // same box as the plain one every time.
 TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
-    TestGame game;
-    Board& board = game.board;
+    WholeGame game;
+    Board& board = game.app->board;
     std::mt19937 random(4242);
     const auto uniform = [&](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(random);
@@ -386,7 +386,7 @@ TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
     for (const Layout& layout : layouts) {
         game.settings.shrinkMarkedBoxes = layout.shrink;
         board.setup(layout.count, layout.count, layout.count, layout.count * layout.count);
-        game.app.newGame();
+        game.app->newGame();
         board.spacing = layout.spacing;
         board.layoutBoxes();
         for (int round = 0; round < 3; ++round) {
@@ -471,11 +471,11 @@ void everyBoxHoverRefresh(Board& board) {
 // which passes over boxes whose looks cannot have changed, leaves every box record exactly
 // as recomputing every box does.
 TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
-    TestGame game;
-    Board& board = game.board;
+    WholeGame game;
+    Board& board = game.app->board;
     Settings& settings = game.settings;
     board.setup(6, 6, 6, 40);
-    game.app.newGame();
+    game.app->newGame();
     std::mt19937 random(777);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const auto aimAtSomeBox = [&] {
@@ -491,21 +491,21 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
         case 0:
         case 1:
             aimAtSomeBox();
-            reveals += game.app.gameState == Ready || game.app.gameState == Running ? 1 : 0;
+            reveals += game.app->gameState == Ready || game.app->gameState == Running ? 1 : 0;
             board.reveal();
             break;
         case 2:
         case 3:
         case 4:
             aimAtSomeBox();
-            marks += game.app.gameState == Running ? 1 : 0;
+            marks += game.app->gameState == Running ? 1 : 0;
             board.toggleMark();
             break;
         case 5:
             settings.colourblindMode = pick(4);
             settings.shrinkMarkedBoxes = pick(2) == 0;
             if (pick(2) == 0) {
-                game.app.refreshAllBoxes();
+                game.app->refreshAllBoxes();
             }
             break;
         case 6:
@@ -520,8 +520,8 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
             }
             break;
         case 8:
-            if (game.app.gameState == Over || pick(8) == 0) {
-                game.app.newGame();
+            if (game.app->gameState == Over || pick(8) == 0) {
+                game.app->newGame();
             }
             break;
         default:
