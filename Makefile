@@ -3,6 +3,8 @@
 # install missing Debian packages first (scripts/setup.sh).
 # A private X display; -noreset keeps it from resetting whenever its last client leaves, which
 # refuses a game that connects at that moment.
+# The default preset's build folder.
+BUILD = build
 XVFB = xvfb-run -a -s "-screen 0 1600x1200x24 -noreset"
 
 .PHONY: run test build setup clean format sanitize soak fuzz bench windows
@@ -59,7 +61,7 @@ setup:
 WINDOWS_BUILD ?= build-windows
 windows: setup
 	@bash scripts/setup.sh scripts/apt-packages-windows.txt
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); fi
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset default; fi
 	cmake --build $(BUILD) --target resources
 	bash scripts/windows-deps.sh $(WINDOWS_BUILD)/deps
 	@if [ ! -f $(WINDOWS_BUILD)/game/build.ninja ]; then cmake -S . -B $(WINDOWS_BUILD)/game -G Ninja \
