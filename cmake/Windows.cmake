@@ -24,6 +24,8 @@ add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
 target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(quorvel_core PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 target_link_libraries(quorvel_core PUBLIC glfw glu32 opengl32 Vorbis::vorbisfile shell32 ole32)
+target_compile_features(quorvel_core PUBLIC cxx_std_20)
+target_link_libraries(quorvel_core PRIVATE quorvel_warnings)
 
 set(QUORVEL_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
 set(QUORVEL_WINDOWS_ICON ${CMAKE_BINARY_DIR}/quorvel.ico)
