@@ -285,6 +285,8 @@ TEST_F(SettingsFile, ANegativeZeroTimeLoadsAsZero) {
     EXPECT_EQ(formatTime(settings.bestTimes[0]), "00.0");
 }
 
+// Windows has no named pipes of this kind; its file code checks the handle's type instead.
+#ifndef _WIN32
 // A named pipe where data.bin should be (or a link to one, as /dev/stdin can be) would hang
 // the start in open or read; it counts as unreadable instead. The pipe's writer offers values
 // that are not the defaults, so a reader that took the pipe would show it.
@@ -305,6 +307,7 @@ TEST_F(SettingsFile, APipeOrALinkToOneIsNotReadAndLeavesTheDefaults) {
         std::filesystem::remove(path());
     }
 }
+#endif
 
 // Two copies of the game on one data folder: B sits on the menu with the values it loaded
 // while A wins and saves; B's save at exit must not take A's record away.

@@ -291,6 +291,8 @@ TEST_F(FontLoadTest, MissingFileLeavesAllAdvancesZeroAndSpacesStillAdvance) {
 
 namespace {
 
+// Windows has no named pipes of this kind; its file code checks the handle's type instead.
+#ifndef _WIN32
 // A named pipe as font.bin would hang the start; it is unreadable, like a missing file.
 TEST_F(FontLoadTest, APipeAsTheFontFileIsNotRead) {
     const NamedPipe pipe(folder.withSlash() + "font.bin", std::vector<unsigned char>(103, 9));
@@ -302,5 +304,6 @@ TEST_F(FontLoadTest, APipeAsTheFontFileIsNotRead) {
         EXPECT_EQ(advance, 0);
     }
 }
+#endif
 
 } // namespace

@@ -213,6 +213,8 @@ TEST_F(ResourcesTest, AShortImageIsRejectedWithItsHeadersSize) {
     EXPECT_EQ(hugeTexture->height, 16384);
 }
 
+// Windows has no named pipes of this kind; its file code checks the handle's type instead.
+#ifndef _WIN32
 // Named pipes where media should be would hang the start (the writer here hands over a valid
 // file as soon as a reader comes, so a reader that took the pipe would get the media).
 TEST_F(ResourcesTest, MediaThatAreNotRegularFilesAreNotRead) {
@@ -232,6 +234,7 @@ TEST_F(ResourcesTest, MediaThatAreNotRegularFilesAreNotRead) {
     EXPECT_TRUE(resources.sounds[static_cast<std::size_t>(resources.getSound("pipe"))]->empty());
     EXPECT_TRUE(resources.sounds[static_cast<std::size_t>(resources.getSound("link"))]->empty());
 }
+#endif
 
 TEST_F(ResourcesTest, SoundRequestedTwiceIsOneIndexLoadedOnce) {
     settings.resourcesFolder = QUORVEL_RESOURCES_DIR;
