@@ -32,6 +32,8 @@ ASOUND
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "Making a Wine prefix in $WINEPREFIX"
     timeout 300 wineboot -i >/dev/null 2>&1 || true
+    # wineboot returns before the prefix is finished; wait for its server to go idle.
+    timeout 300 wineserver -w || true
     # A crash ends the program at once with a backtrace instead of waiting on a dialog.
     timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 fi

@@ -32,6 +32,9 @@ TEST_F(CursorPosition, AnEmptyFramebufferLeavesPositionsUnscaled) {
     EXPECT_EQ(app->framebufferHeight, 640);
 }
 
+// On X11 a resize reaches the game only through queued events; on Windows the size
+// callbacks run during the resize call itself, so there is no queued moment to test. Linux only.
+#ifndef _WIN32
 // A cursor event queued before a resize is handled when the window system already has the
 // new window size but the size callbacks have not run yet. It must be scaled by the sizes
 // the game last got together, not by the old framebuffer over the new window.
@@ -56,7 +59,11 @@ TEST_F(CursorPosition, AnEventQueuedBeforeAResizeIsScaledByTheSizesThatBelongTog
     EXPECT_EQ(app->cursorX, 100.0f);
     EXPECT_EQ(app->cursorY, 50.0f);
 }
+#endif
 
+// On X11 a resize reaches the game only through queued events; on Windows the size
+// callbacks run during the resize call itself, so there is no queued moment to test. Linux only.
+#ifndef _WIN32
 // The click that follows lands on the button under the pointer, not on the one at 0.8 of
 // its position.
 TEST_F(CursorPosition, AClickAfterAQueuedResizeActivatesTheButtonUnderThePointer) {
@@ -69,5 +76,6 @@ TEST_F(CursorPosition, AClickAfterAQueuedResizeActivatesTheButtonUnderThePointer
     EXPECT_TRUE(exit.selected);
     EXPECT_EQ(app->mainMenu.selectedIndex, 3);
 }
+#endif
 
 } // namespace

@@ -357,6 +357,8 @@ TEST_F(SettingsFile, OnlyValidTimesOnDiskAreKeptAtSave) {
     EXPECT_EQ(doubleAt(readFile(path()), 29), 12.0);
 }
 
+// Links need a privilege on Windows that a player's account does not have; Linux only.
+#ifndef _WIN32
 TEST_F(SettingsFile, ASaveThroughALinkKeepsTheLink) {
     std::filesystem::create_directory(folder.path() / "synced");
     const std::filesystem::path real = folder.path() / "synced" / "data.bin";
@@ -367,6 +369,7 @@ TEST_F(SettingsFile, ASaveThroughALinkKeepsTheLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(path()));
     EXPECT_EQ(readFile(real.string())[23], 35);
 }
+#endif
 
 TEST_F(SettingsFile, ResetToDefaultsLeavesTheFoldersAlone) {
     settings.resourcesFolder = "/somewhere/Resources/";
