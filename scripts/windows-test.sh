@@ -29,18 +29,17 @@ pcm.!default {
 }
 ASOUND
 
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    echo "Making a Wine prefix in $WINEPREFIX"
-    timeout 300 wineboot -i >/dev/null 2>&1 || true
-    # wineboot returns before the prefix is finished; wait for its server to go idle.
-    timeout 300 wineserver -w || true
-    # A crash ends the program at once with a backtrace instead of waiting on a dialog.
-    timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-fi
 if [[ "${1:-}" != --on-display ]]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" --on-display "$@"
 fi
 shift
+# The prefix is made on the private display: made without one, its first windows fail.
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    echo "Making a Wine prefix in $WINEPREFIX"
+    timeout 300 wineboot -i >/dev/null 2>&1 || true
+    # A crash ends the program at once with a backtrace instead of waiting on a dialog.
+    timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+fi
 # One wine server for every run, kept until the tests end, so no run waits for it to start
 # or stop. Wine's own services (and the desktop window of this display) start here, outside
 # ctest: started by a test they would keep its output pipe open, and ctest would wait for them.
