@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     Font::setAdvances(data, fontLength);
     Gui::Label label(*resources);
     label.size = labelSize;
-    label.alignment = alignment;
+    label.alignment = static_cast<Gui::Alignment>(alignment);
     label.position = {320.0f, 320.0f};
     label.text.assign(reinterpret_cast<const char*>(data + fontLength), size - fontLength);
     label.layoutText();

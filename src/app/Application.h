@@ -15,7 +15,7 @@
 
 struct GLFWwindow;
 
-enum GameState { NoGame = 0, Ready = 1, Running = 2, Over = 3 };
+enum GameState : int { NoGame = 0, Ready = 1, Running = 2, Over = 3 };
 
 // The root of the game: owns the media, the board, the camera and the five screens, and
 // runs the frame loop. The game builds one; the window callbacks reach the one built last
@@ -62,7 +62,7 @@ public:
     Settings* settings;
     Resources resources;
     Board board;
-    int gameState = NoGame;
+    GameState gameState = NoGame;
     double elapsedTime = 0.0;
     Gui::View* currentView = nullptr;
     Gui::DifficultyMenuView difficultyMenu;

@@ -77,12 +77,13 @@ void mouseButton(GLFWwindow*, int button, int action, int) {
         return;
     }
     Board& board = app.board;
-    const int dragButton = app.settings->cameraDragButton;
+    const CameraDragButton dragButton = app.settings->cameraDragButton;
     if (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT) {
         return;
     }
-    const bool allowed = button == GLFW_MOUSE_BUTTON_LEFT ? (dragButton == 0 || dragButton == 2)
-                                                          : (dragButton == 1 || dragButton == 2);
+    const bool allowed = dragButton == CameraDragButton::Both ||
+                         dragButton == (button == GLFW_MOUSE_BUTTON_LEFT ? CameraDragButton::LeftButton
+                                                                         : CameraDragButton::RightButton);
     if (action == GLFW_PRESS) {
         if (allowed && board.pressedButton == -1) {
             board.pressedButton = button;

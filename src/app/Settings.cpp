@@ -103,12 +103,12 @@ bool Settings::readFileImage(const unsigned char* bytes, std::size_t size) {
     gimbalLocked = bytes[4] != 0;
     hideSaturatedIndicators = bytes[5] != 0;
     shrinkMarkedBoxes = bytes[6] != 0;
-    colourblindMode = readLittle<std::int32_t>(bytes + 7);
-    cameraDragButton = readLittle<std::int32_t>(bytes + 11);
+    colourblindMode = static_cast<ColourblindMode>(readLittle<std::int32_t>(bytes + 7));
+    cameraDragButton = static_cast<CameraDragButton>(readLittle<std::int32_t>(bytes + 11));
     dragSensitivity = readLittle<std::int32_t>(bytes + 15);
     dragThreshold = readLittle<std::int32_t>(bytes + 19);
     soundVolume = readLittle<std::int16_t>(bytes + 23);
-    wireframeMode = readLittle<std::int32_t>(bytes + 25);
+    wireframeMode = static_cast<WireframeMode>(readLittle<std::int32_t>(bytes + 25));
     for (int i = 0; i < 3; ++i) {
         bestTimes[i] = storedTime(readLittle<double>(bytes + 29 + 8 * i));
     }
@@ -122,12 +122,12 @@ std::vector<unsigned char> Settings::fileImage() const {
     bytes.push_back(gimbalLocked ? 1 : 0);
     bytes.push_back(hideSaturatedIndicators ? 1 : 0);
     bytes.push_back(shrinkMarkedBoxes ? 1 : 0);
-    writeLittle(bytes, colourblindMode);
-    writeLittle(bytes, cameraDragButton);
+    writeLittle(bytes, static_cast<std::int32_t>(colourblindMode));
+    writeLittle(bytes, static_cast<std::int32_t>(cameraDragButton));
     writeLittle(bytes, dragSensitivity);
     writeLittle(bytes, dragThreshold);
     writeLittle(bytes, soundVolume);
-    writeLittle(bytes, wireframeMode);
+    writeLittle(bytes, static_cast<std::int32_t>(wireframeMode));
     for (double time : bestTimes) {
         writeLittle(bytes, time);
     }

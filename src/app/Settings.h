@@ -29,25 +29,36 @@ enum KeyAction {
     KeyActionCount = 19
 };
 
+// The mouse button that drags the camera. Any other stored value allows neither button, like
+// None, and is shown as "None".
+enum class CameraDragButton : std::int32_t { LeftButton = 0, RightButton = 1, Both = 2, None = 3 };
+
+// Which revealed boxes are drawn as wireframes. Any other stored value outlines none, like None.
+enum class WireframeMode : std::int32_t { None = 0, IndicatorFields = 1, AllFields = 2 };
+
+// How unrevealed boxes tell their state apart: by colour, by symbol or both. Any other stored
+// value turns both off; the options screen shows it as "Use Colours & Symbols".
+enum class ColourblindMode : std::int32_t { UseColours = 0, UseColoursAndSymbols = 1, UseSymbols = 2 };
+
 // The player's options, the fixed key bindings, the best times and the two folders.
 // The stored part lives in data.bin (53 bytes, little-endian, version 1).
 struct Settings {
     static constexpr std::uint32_t fileVersion = 1;
     static constexpr std::size_t fileSize = 53;
 
-    std::int32_t colourblindMode = 0;
+    ColourblindMode colourblindMode = ColourblindMode::UseColours;
     std::string dataFolder;
     bool gimbalLocked = true;
     bool hideSaturatedIndicators = true;
     bool shrinkMarkedBoxes = true;
-    std::int32_t cameraDragButton = 2;
+    CameraDragButton cameraDragButton = CameraDragButton::Both;
     std::int32_t dragSensitivity = 5;
     std::int32_t dragThreshold = 25;
     std::array<std::int32_t, KeyActionCount> keyBindings = defaultKeyBindings();
     std::array<double, 3> bestTimes{-1.0, -1.0, -1.0};
     std::string resourcesFolder;
     std::int16_t soundVolume = 100;
-    std::int32_t wireframeMode = 1;
+    WireframeMode wireframeMode = WireframeMode::IndicatorFields;
 
     // The fixed key bindings, indexed by KeyAction.
     static std::array<std::int32_t, KeyActionCount> defaultKeyBindings();

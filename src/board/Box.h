@@ -3,8 +3,10 @@
 #include "math/Vec3.h"
 
 #include <array>
+#include <cstdint>
 
 struct Settings;
+enum class ColourblindMode : std::int32_t;
 struct Camera;
 struct Texture;
 
@@ -44,7 +46,7 @@ struct Box {
         bool hovered = false;
         bool shrinkMarkedBoxes = false;
         int bombNeighbours = 0;
-        int colourblindMode = 0;
+        ColourblindMode colourblindMode{};
         int atlasWidth = 0;
         const Settings* settings = nullptr;
         Vec3 center{};

@@ -81,9 +81,12 @@ void Box::updateAppearance() {
     cubeCorners = cornersAround(center, size * (shrink ? 0.25f : 0.5f));
 
     if (!revealed) {
-        const int mode = settings != nullptr ? settings->colourblindMode : 0;
-        const bool coloursOn = mode == 0 || mode == 1;
-        const bool symbolsOn = mode == 1 || mode == 2;
+        const ColourblindMode mode =
+            settings != nullptr ? settings->colourblindMode : ColourblindMode::UseColours;
+        const bool coloursOn =
+            mode == ColourblindMode::UseColours || mode == ColourblindMode::UseColoursAndSymbols;
+        const bool symbolsOn =
+            mode == ColourblindMode::UseColoursAndSymbols || mode == ColourblindMode::UseSymbols;
         const int state = (marked ? 2 : 0) + (hovered ? 1 : 0);
         color = coloursOn ? unrevealedColours[state] : white;
         texCoords = tileCoords(symbolsOn ? state : 0);

@@ -24,7 +24,7 @@ struct Offset {
     float dy;
 };
 
-Offset alignmentOffset(int alignment, float w, float h) {
+Offset alignmentOffset(Alignment alignment, float w, float h) {
     switch (alignment) {
     case BottomCenter:
         return {-w / 2.0f, -h};

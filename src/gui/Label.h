@@ -10,8 +10,9 @@ class Resources;
 
 namespace Gui {
 
-// Which point of the text box lies at a label's position.
-enum Alignment {
+// Which point of the text box lies at a label's position. Any other value anchors the top-left
+// corner, like TopLeft.
+enum Alignment : int {
     BottomCenter = 0,
     BottomLeft = 1,
     BottomRight = 2,
@@ -54,7 +55,7 @@ public:
     bool visible = true;
     float width = 0.0f;
     int glyphCount = 0;
-    int alignment = BottomCenter;
+    Alignment alignment = BottomCenter;
     float size = 128.0f;
     std::string text;
     std::vector<float> texCoords; // 8 per glyph

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <string>
 
 namespace Gui {
@@ -66,35 +65,35 @@ const char* yesNo(bool yes) {
     return yes ? "Yes" : "No";
 }
 
-const char* dragButtonName(std::int32_t button) {
+const char* dragButtonName(CameraDragButton button) {
     switch (button) {
-    case 0:
+    case CameraDragButton::LeftButton:
         return "Left Button";
-    case 1:
+    case CameraDragButton::RightButton:
         return "Right Button";
-    case 2:
+    case CameraDragButton::Both:
         return "Both";
     default:
         return "None";
     }
 }
 
-const char* wireframeName(std::int32_t mode) {
+const char* wireframeName(WireframeMode mode) {
     switch (mode) {
-    case 1:
+    case WireframeMode::IndicatorFields:
         return "Indicator Fields";
-    case 2:
+    case WireframeMode::AllFields:
         return "All Fields";
     default:
         return "None";
     }
 }
 
-const char* colourblindName(std::int32_t mode) {
+const char* colourblindName(ColourblindMode mode) {
     switch (mode) {
-    case 0:
+    case ColourblindMode::UseColours:
         return "Use Colours";
-    case 2:
+    case ColourblindMode::UseSymbols:
         return "Use Symbols";
     default:
         return "Use Colours & Symbols";

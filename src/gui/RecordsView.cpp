@@ -33,7 +33,7 @@ void RecordsView::back() {
 
 namespace {
 
-void setAnchor(Label& label, int alignment, float x, float y) {
+void setAnchor(Label& label, Alignment alignment, float x, float y) {
     label.position = {x, y};
     label.alignment = alignment;
     label.layoutText();

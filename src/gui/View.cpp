@@ -143,7 +143,7 @@ View::LayoutFrame View::layoutFrame() const {
     return {width, height, unit, marginScale * unit, width * 0.5f, height * 0.5f};
 }
 
-void View::place(Label& label, float size, int alignment, float x, float y) {
+void View::place(Label& label, float size, Alignment alignment, float x, float y) {
     label.size = size;
     label.layoutText();
     label.position = {x, y};

@@ -43,7 +43,7 @@ public:
     LayoutFrame layoutFrame() const;
 
     // Two-step placement: size and layout, then position and alignment and layout again.
-    static void place(Label& label, float size, int alignment, float x, float y);
+    static void place(Label& label, float size, Alignment alignment, float x, float y);
 
     bool dimBackground = true;
     std::vector<Button*> buttons;

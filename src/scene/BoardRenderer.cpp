@@ -144,7 +144,9 @@ RevealedLook revealedLook(const Box& box, const Settings& settings) {
     const bool saturated =
         settings.hideSaturatedIndicators && box.markedNeighbours == box.bombNeighbours && !box.bomb;
     const bool indicator = (box.bombNeighbours > 0 || box.bomb) && !saturated;
-    return {settings.wireframeMode == 2 || (settings.wireframeMode == 1 && indicator), box.bomb || indicator};
+    const bool outline = settings.wireframeMode == WireframeMode::AllFields ||
+                         (settings.wireframeMode == WireframeMode::IndicatorFields && indicator);
+    return {outline, box.bomb || indicator};
 }
 
 void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {

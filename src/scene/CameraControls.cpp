@@ -107,7 +107,7 @@ void Board::update(double dt) {
 
 void Board::cursorMoved(float x, float y) {
     const Settings& settings = *app->settings;
-    if (settings.cameraDragButton != 3 && pressedButton != -1 && !dragging) {
+    if (settings.cameraDragButton != CameraDragButton::None && pressedButton != -1 && !dragging) {
         const float threshold = static_cast<float>(settings.dragThreshold);
         if (std::fabs(dragAnchor.x - x) > threshold || std::fabs(dragAnchor.y - y) > threshold) {
             dragging = true;

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(DefaultThreshold, ClickOrDrag,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputRouting, RightButtonDragSettingLeavesTheLeftButtonForClicksOnly) {
-    app->settings->cameraDragButton = 1;
+    app->settings->cameraDragButton = CameraDragButton::RightButton;
     aimAtCentre();
     pressButton(GLFW_MOUSE_BUTTON_LEFT);
     EXPECT_EQ(board().pressedButton, -1);
@@ -201,7 +201,7 @@ TEST_F(InputRouting, RightButtonDragSettingLeavesTheLeftButtonForClicksOnly) {
 }
 
 TEST_F(InputRouting, NoneDragSettingMakesEveryReleaseAClick) {
-    app->settings->cameraDragButton = 3;
+    app->settings->cameraDragButton = CameraDragButton::None;
     firstReveal();
     const int index = hoverAnyUnrevealed();
     ASSERT_GE(index, 0);
@@ -366,7 +366,7 @@ TEST_F(InputRouting, ANewGameOrGridWhileMinimisedLeavesNoStaleHover) {
 struct CutShortCase {
     const char* name;
     int button;
-    int dragButtonSetting;
+    CameraDragButton dragButtonSetting;
     int move; // pixels the cursor travels while held (beyond the threshold: a drag if allowed)
 };
 
@@ -417,17 +417,19 @@ TEST_P(PressCutShort, ItsReleaseOnTheBoardIsNoClick) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenChange, PressCutShort,
-                         ::testing::Values(CutShortCase{"LeftDragBoth", GLFW_MOUSE_BUTTON_LEFT, 2, 60},
-                                           CutShortCase{"LeftStillBoth", GLFW_MOUSE_BUTTON_LEFT, 2, 0},
-                                           CutShortCase{"LeftDragLeftOnly", GLFW_MOUSE_BUTTON_LEFT, 0, 60},
-                                           CutShortCase{"LeftMovedRightOnly", GLFW_MOUSE_BUTTON_LEFT, 1, 60},
-                                           CutShortCase{"LeftStillNone", GLFW_MOUSE_BUTTON_LEFT, 3, 0},
-                                           CutShortCase{"RightDragBoth", GLFW_MOUSE_BUTTON_RIGHT, 2, 60},
-                                           CutShortCase{"RightStillRightOnly", GLFW_MOUSE_BUTTON_RIGHT, 1, 0},
-                                           CutShortCase{"RightMovedLeftOnly", GLFW_MOUSE_BUTTON_RIGHT, 0, 60},
-                                           CutShortCase{"RightStillNone", GLFW_MOUSE_BUTTON_RIGHT, 3, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ScreenChange, PressCutShort,
+    ::testing::Values(
+        CutShortCase{"LeftDragBoth", GLFW_MOUSE_BUTTON_LEFT, CameraDragButton::Both, 60},
+        CutShortCase{"LeftStillBoth", GLFW_MOUSE_BUTTON_LEFT, CameraDragButton::Both, 0},
+        CutShortCase{"LeftDragLeftOnly", GLFW_MOUSE_BUTTON_LEFT, CameraDragButton::LeftButton, 60},
+        CutShortCase{"LeftMovedRightOnly", GLFW_MOUSE_BUTTON_LEFT, CameraDragButton::RightButton, 60},
+        CutShortCase{"LeftStillNone", GLFW_MOUSE_BUTTON_LEFT, CameraDragButton::None, 0},
+        CutShortCase{"RightDragBoth", GLFW_MOUSE_BUTTON_RIGHT, CameraDragButton::Both, 60},
+        CutShortCase{"RightStillRightOnly", GLFW_MOUSE_BUTTON_RIGHT, CameraDragButton::RightButton, 0},
+        CutShortCase{"RightMovedLeftOnly", GLFW_MOUSE_BUTTON_RIGHT, CameraDragButton::LeftButton, 60},
+        CutShortCase{"RightStillNone", GLFW_MOUSE_BUTTON_RIGHT, CameraDragButton::None, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A press on the board released over a menu button activates nothing on the new screen:
 // not "Exit" (the game in progress would be gone), not "Play".

@@ -25,12 +25,12 @@ class ModeCycleTest : public OptionActionsTest, public ::testing::WithParamInter
 } // namespace
 
 TEST_P(ModeCycleTest, WireframeAndColourblindModesWrap) {
-    settings().wireframeMode = GetParam().before;
-    settings().colourblindMode = GetParam().before;
+    settings().wireframeMode = static_cast<WireframeMode>(GetParam().before);
+    settings().colourblindMode = static_cast<ColourblindMode>(GetParam().before);
     app().cycleWireframeMode(GetParam().forward);
     app().cycleColourblindMode(GetParam().forward);
-    EXPECT_EQ(settings().wireframeMode, GetParam().after);
-    EXPECT_EQ(settings().colourblindMode, GetParam().after);
+    EXPECT_EQ(static_cast<std::int32_t>(settings().wireframeMode), GetParam().after);
+    EXPECT_EQ(static_cast<std::int32_t>(settings().colourblindMode), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModeCycleTest,

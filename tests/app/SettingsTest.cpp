@@ -65,16 +65,16 @@ protected:
     std::string path() const { return settings.dataFilePath(); }
 
     static void changeEverything(Settings& s) {
-        s.colourblindMode = 2;
+        s.colourblindMode = ColourblindMode::UseSymbols;
         s.gimbalLocked = false;
         s.hideSaturatedIndicators = false;
         s.shrinkMarkedBoxes = false;
-        s.cameraDragButton = 3;
+        s.cameraDragButton = CameraDragButton::None;
         s.dragSensitivity = 9;
         s.dragThreshold = 45;
         s.bestTimes = {12.5, 99.25, 600.125};
         s.soundVolume = 35;
-        s.wireframeMode = 2;
+        s.wireframeMode = WireframeMode::AllFields;
     }
 
     static void expectDefaults(const Settings& s) {
@@ -118,16 +118,16 @@ TEST_F(SettingsFile, NonDefaultValuesSurviveSaveAndLoad) {
     Settings loaded;
     loaded.dataFolder = settings.dataFolder;
     loaded.loadSettings();
-    EXPECT_EQ(loaded.colourblindMode, 2);
+    EXPECT_EQ(loaded.colourblindMode, ColourblindMode::UseSymbols);
     EXPECT_FALSE(loaded.gimbalLocked);
     EXPECT_FALSE(loaded.hideSaturatedIndicators);
     EXPECT_FALSE(loaded.shrinkMarkedBoxes);
-    EXPECT_EQ(loaded.cameraDragButton, 3);
+    EXPECT_EQ(loaded.cameraDragButton, CameraDragButton::None);
     EXPECT_EQ(loaded.dragSensitivity, 9);
     EXPECT_EQ(loaded.dragThreshold, 45);
     EXPECT_EQ(loaded.bestTimes, (std::array<double, 3>{12.5, 99.25, 600.125}));
     EXPECT_EQ(loaded.soundVolume, 35);
-    EXPECT_EQ(loaded.wireframeMode, 2);
+    EXPECT_EQ(loaded.wireframeMode, WireframeMode::AllFields);
 }
 
 TEST_F(SettingsFile, FieldsSitAtTheirOffsets) {
@@ -227,8 +227,8 @@ TEST_F(SettingsFile, OutOfRangeValuesAreKeptAsRead) {
     bytes[24] = 0xFF;
     writeFile(path(), bytes);
     settings.loadSettings();
-    EXPECT_EQ(settings.colourblindMode, 7);
-    EXPECT_EQ(settings.cameraDragButton, 9);
+    EXPECT_EQ(static_cast<std::int32_t>(settings.colourblindMode), 7);
+    EXPECT_EQ(static_cast<std::int32_t>(settings.cameraDragButton), 9);
     EXPECT_EQ(settings.dragThreshold, 23);
     EXPECT_EQ(settings.soundVolume, -1);
 }

@@ -41,19 +41,30 @@ constexpr Vec3 orange{1.0f, 0.5f, 0.0f};
 } // namespace
 
 TEST_F(BoxAppearanceTest, UnrevealedColoursAndTilesFollowTheColourblindMode) {
+    using enum ColourblindMode;
     struct Case {
-        int mode;
+        ColourblindMode mode;
         bool marked;
         bool hovered;
         Vec3 colour;
         int tile;
     };
     const Case cases[] = {
-        {0, false, false, white, 0}, {0, false, true, green, 0},  {0, true, false, red, 0},
-        {0, true, true, orange, 0},  {1, false, false, white, 0}, {1, false, true, green, 1},
-        {1, true, false, red, 2},    {1, true, true, orange, 3},  {2, false, false, white, 0},
-        {2, false, true, white, 1},  {2, true, false, white, 2},  {2, true, true, white, 3},
-        {3, true, true, white, 0},   {-1, false, true, white, 0},
+        {UseColours, false, false, white, 0},
+        {UseColours, false, true, green, 0},
+        {UseColours, true, false, red, 0},
+        {UseColours, true, true, orange, 0},
+        {UseColoursAndSymbols, false, false, white, 0},
+        {UseColoursAndSymbols, false, true, green, 1},
+        {UseColoursAndSymbols, true, false, red, 2},
+        {UseColoursAndSymbols, true, true, orange, 3},
+        {UseSymbols, false, false, white, 0},
+        {UseSymbols, false, true, white, 1},
+        {UseSymbols, true, false, white, 2},
+        {UseSymbols, true, true, white, 3},
+        // Values outside the three modes turn colours and symbols off.
+        {static_cast<ColourblindMode>(3), true, true, white, 0},
+        {static_cast<ColourblindMode>(-1), false, true, white, 0},
     };
     for (const auto& c : cases) {
         settings.colourblindMode = c.mode;
@@ -61,10 +72,11 @@ TEST_F(BoxAppearanceTest, UnrevealedColoursAndTilesFollowTheColourblindMode) {
         box.marked = c.marked;
         box.hovered = c.hovered;
         box.updateAppearance();
+        const int mode = static_cast<int>(c.mode);
         EXPECT_EQ(box.color, c.colour)
-            << "mode " << c.mode << " marked " << c.marked << " hovered " << c.hovered;
+            << "mode " << mode << " marked " << c.marked << " hovered " << c.hovered;
         EXPECT_EQ(tileOf(box), c.tile)
-            << "mode " << c.mode << " marked " << c.marked << " hovered " << c.hovered;
+            << "mode " << mode << " marked " << c.marked << " hovered " << c.hovered;
     }
 }
 
@@ -81,7 +93,8 @@ TEST_F(BoxAppearanceTest, HoverTintComesAndGoes) {
 TEST_F(BoxAppearanceTest, RevealedNumbersUseTheirTileAndColour) {
     const Vec3 colours[] = {{0.5f, 0.0f, 1.0f}, {0.25f, 0.25f, 1.0f}, green, {1.0f, 1.0f, 0.0f}, orange, red};
     for (int n = 1; n <= 6; ++n) {
-        for (const int mode : {0, 1, 2}) {
+        for (const ColourblindMode mode : {ColourblindMode::UseColours, ColourblindMode::UseColoursAndSymbols,
+                                           ColourblindMode::UseSymbols}) {
             settings.colourblindMode = mode;
             Box box = makeBox();
             box.revealed = true;

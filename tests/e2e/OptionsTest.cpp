@@ -69,8 +69,8 @@ TEST(OptionsThrough, ChangedWithMouseAndKeysTheyAreStoredShownAfterARestartAndTh
 
     Settings& expected = *model.settings;
     expected.soundVolume = 0;
-    expected.cameraDragButton = 1;
-    expected.colourblindMode = 2;
+    expected.cameraDragButton = CameraDragButton::RightButton;
+    expected.colourblindMode = ColourblindMode::UseSymbols;
     expected.hideSaturatedIndicators = false;
     options.layout();
     ASSERT_EQ(options.volumeValue.text, "0");

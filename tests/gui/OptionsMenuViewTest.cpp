@@ -82,15 +82,15 @@ protected:
         case Volume:
             return settings().soundVolume;
         case DragButton:
-            return settings().cameraDragButton;
+            return static_cast<std::int32_t>(settings().cameraDragButton);
         case Threshold:
             return settings().dragThreshold;
         case Sensitivity:
             return settings().dragSensitivity;
         case Wireframe:
-            return settings().wireframeMode;
+            return static_cast<std::int32_t>(settings().wireframeMode);
         default:
-            return settings().colourblindMode;
+            return static_cast<std::int32_t>(settings().colourblindMode);
         }
     }
     void setField(int row, std::int64_t value) {
@@ -99,7 +99,7 @@ protected:
             settings().soundVolume = static_cast<std::int16_t>(value);
             break;
         case DragButton:
-            settings().cameraDragButton = static_cast<std::int32_t>(value);
+            settings().cameraDragButton = static_cast<CameraDragButton>(value);
             break;
         case Threshold:
             settings().dragThreshold = static_cast<std::int32_t>(value);
@@ -108,10 +108,10 @@ protected:
             settings().dragSensitivity = static_cast<std::int32_t>(value);
             break;
         case Wireframe:
-            settings().wireframeMode = static_cast<std::int32_t>(value);
+            settings().wireframeMode = static_cast<WireframeMode>(value);
             break;
         default:
-            settings().colourblindMode = static_cast<std::int32_t>(value);
+            settings().colourblindMode = static_cast<ColourblindMode>(value);
         }
     }
 };
@@ -281,7 +281,7 @@ TEST_F(OptionsMenuViewTest, RowsFillTheShorterSideInsetByTheMargin) {
 
 // The widest row must leave a clear gap between caption and value with the shipped font.
 TEST_F(OptionsMenuViewTest, WidestRowFitsWithAClearGap) {
-    settings().colourblindMode = 1;
+    settings().colourblindMode = ColourblindMode::UseColoursAndSymbols;
     options().layout();
     ASSERT_EQ(options().colourblindValue.text, "Use Colours & Symbols");
     const float gap = options().colourblindValue.rect.left - options().colourblindButton.rect.right;

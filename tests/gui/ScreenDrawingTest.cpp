@@ -154,7 +154,7 @@ TEST_F(ScreenDrawingTest, Records) {
 }
 
 TEST_F(ScreenDrawingTest, OptionsWithTheWidestRow) {
-    game.settings.colourblindMode = 1;
+    game.settings.colourblindMode = ColourblindMode::UseColoursAndSymbols;
     game.app->showView(game.app->optionsMenu);
     const Gui::Rect r = game.app->optionsMenu.thresholdButton.rect;
     game.moveTo(r.left + 2.0f, r.top + 2.0f);

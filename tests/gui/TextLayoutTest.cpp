@@ -28,7 +28,8 @@ protected:
         Font::glyphAdvances[static_cast<unsigned char>(ch) - 33] = static_cast<std::int8_t>(advance);
     }
 
-    const Gui::Label& laidOut(const std::string& text, float size = 16.0f, int alignment = Gui::TopLeft) {
+    const Gui::Label& laidOut(const std::string& text, float size = 16.0f,
+                              Gui::Alignment alignment = Gui::TopLeft) {
         Gui::Label& label = *made.emplace_back(std::make_unique<Gui::Label>(resources));
         label.text = text;
         label.size = size;
@@ -166,7 +167,7 @@ TEST_F(TextLayoutTest, GlyphQuadCornersAndTexCoordsFollowTheAtlasGrid) {
 }
 
 struct AlignmentCase {
-    int alignment;
+    Gui::Alignment alignment;
     float left; // for a 40 x 26 box anchored at (320, 320)
     float top;
 };
@@ -190,13 +191,15 @@ TEST_P(TextAlignmentTest, AnchorsTheChosenPointOfTheTextBox) {
     EXPECT_EQ(glyphTop(label, 0), GetParam().top);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCodes, TextAlignmentTest,
-                         ::testing::Values(AlignmentCase{0, 300, 294}, AlignmentCase{1, 320, 294},
-                                           AlignmentCase{2, 280, 294}, AlignmentCase{3, 300, 307},
-                                           AlignmentCase{4, 320, 307}, AlignmentCase{5, 280, 307},
-                                           AlignmentCase{6, 300, 320}, AlignmentCase{7, 320, 320},
-                                           AlignmentCase{8, 280, 320}, AlignmentCase{9, 320, 320},
-                                           AlignmentCase{-1, 320, 320}));
+INSTANTIATE_TEST_SUITE_P(
+    AllCodes, TextAlignmentTest,
+    ::testing::Values(AlignmentCase{Gui::BottomCenter, 300, 294}, AlignmentCase{Gui::BottomLeft, 320, 294},
+                      AlignmentCase{Gui::BottomRight, 280, 294}, AlignmentCase{Gui::Center, 300, 307},
+                      AlignmentCase{Gui::CenterLeft, 320, 307}, AlignmentCase{Gui::CenterRight, 280, 307},
+                      AlignmentCase{Gui::TopCenter, 300, 320}, AlignmentCase{Gui::TopLeft, 320, 320},
+                      AlignmentCase{Gui::TopRight, 280, 320},
+                      AlignmentCase{static_cast<Gui::Alignment>(9), 320, 320},
+                      AlignmentCase{static_cast<Gui::Alignment>(-1), 320, 320}));
 
 TEST_F(TextLayoutTest, SetTextSkipsAnUnchangedString) {
     setAdvance('A', 10);

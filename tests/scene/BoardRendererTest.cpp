@@ -217,7 +217,7 @@ TEST_F(BoardRenderer, A640By640FramebufferGivesASymmetricFrustum) {
 
 struct TintCase {
     const char* name;
-    int colourblindMode;
+    ColourblindMode colourblindMode;
     Rgb plain;
     Rgb hovered;
 };
@@ -245,11 +245,13 @@ TEST_P(TileTint, AnUnrevealedBoxShowsItsTileTintedByItsColour) {
 }
 
 // Tile 0 (200, 200, 200) times green (0, 0.5, 0); tile 1 (100, 200, 100) times white.
-INSTANTIATE_TEST_SUITE_P(Modes, TileTint,
-                         ::testing::Values(TintCase{"UseColours", 0, {200, 200, 200}, {0, 100, 0}},
-                                           TintCase{"UseColoursAndSymbols", 1, {200, 200, 200}, {0, 100, 0}},
-                                           TintCase{"UseSymbols", 2, {200, 200, 200}, {100, 200, 100}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TileTint,
+    ::testing::Values(
+        TintCase{"UseColours", ColourblindMode::UseColours, {200, 200, 200}, {0, 100, 0}},
+        TintCase{"UseColoursAndSymbols", ColourblindMode::UseColoursAndSymbols, {200, 200, 200}, {0, 100, 0}},
+        TintCase{"UseSymbols", ColourblindMode::UseSymbols, {200, 200, 200}, {100, 200, 100}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardRenderer, AnyBoxColourTintsTheTile) {
     frontView();
@@ -261,7 +263,7 @@ TEST_F(BoardRenderer, AnyBoxColourTintsTheTile) {
 
 struct OutlineCase {
     const char* name;
-    int wireframeMode;
+    WireframeMode wireframeMode;
     bool outlined;
 };
 
@@ -286,9 +288,10 @@ TEST_P(EmptyRevealedBoxes, LetTheBackgroundThroughAndAreOutlinedOnlyInAllFields)
 }
 
 INSTANTIATE_TEST_SUITE_P(WireframingModes, EmptyRevealedBoxes,
-                         ::testing::Values(OutlineCase{"None", 0, false},
-                                           OutlineCase{"IndicatorFields", 1, false},
-                                           OutlineCase{"AllFields", 2, true}),
+                         ::testing::Values(OutlineCase{"None", WireframeMode::None, false},
+                                           OutlineCase{"IndicatorFields", WireframeMode::IndicatorFields,
+                                                       false},
+                                           OutlineCase{"AllFields", WireframeMode::AllFields, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The label of a number seen from any side: a filled square with screen-aligned edges.
@@ -299,7 +302,7 @@ void expectScreenAlignedSquare(const Frame::Region& label) {
 }
 
 TEST_F(BoardRenderer, ANumberLabelFacesTheCameraAfterItTurns) {
-    app->settings->wireframeMode = 0;
+    app->settings->wireframeMode = WireframeMode::None;
     revealAllEmpty();
     showNumber(board().indexOf(3, 0, 2), 2, 0); // off centre, so perspective would show
     const auto blue = [](Rgb c) { return near(c, {64, 64, 255}); };
@@ -324,7 +327,7 @@ TEST_F(BoardRenderer, ANumberLabelFacesTheCameraAfterItTurns) {
 struct SaturatedCase {
     const char* name;
     bool hideSaturated;
-    int wireframeMode;
+    WireframeMode wireframeMode;
     bool label;
     bool outline;
 };
@@ -346,15 +349,17 @@ TEST_P(SaturatedNumber, DisappearsOnlyWhileHidden) {
     EXPECT_EQ(shot.count(isBlack) > 0, c.outline);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, SaturatedNumber,
-                         ::testing::Values(SaturatedCase{"HiddenIndicatorFields", true, 1, false, false},
-                                           SaturatedCase{"HiddenAllFields", true, 2, false, true},
-                                           SaturatedCase{"ShownIndicatorFields", false, 1, true, true},
-                                           SaturatedCase{"ShownNoWireframe", false, 0, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Options, SaturatedNumber,
+    ::testing::Values(
+        SaturatedCase{"HiddenIndicatorFields", true, WireframeMode::IndicatorFields, false, false},
+        SaturatedCase{"HiddenAllFields", true, WireframeMode::AllFields, false, true},
+        SaturatedCase{"ShownIndicatorFields", false, WireframeMode::IndicatorFields, true, true},
+        SaturatedCase{"ShownNoWireframe", false, WireframeMode::None, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardRenderer, AnUnsaturatedNumberIsDrawnWhileSaturatedOnesAreHidden) {
-    app->settings->wireframeMode = 0;
+    app->settings->wireframeMode = WireframeMode::None;
     revealAllEmpty();
     showNumber(board().indexOf(1, 2, 2), 3, 2);
     EXPECT_GT(draw().count([](Rgb c) { return near(c, {0, 128, 0}); }), 0);

@@ -76,7 +76,8 @@ void plainRender(const Board& board, const Camera& camera, const Settings& setti
         const bool saturated =
             settings.hideSaturatedIndicators && box.markedNeighbours == box.bombNeighbours && !box.bomb;
         const bool indicator = (box.bombNeighbours > 0 || box.bomb) && !saturated;
-        if (settings.wireframeMode == 2 || (settings.wireframeMode == 1 && indicator)) {
+        if (settings.wireframeMode == WireframeMode::AllFields ||
+            (settings.wireframeMode == WireframeMode::IndicatorFields && indicator)) {
             glPolygonMode(GL_FRONT, GL_LINE);
             plainCube(box, 0.0f, 0.0f, 0.0f);
         }
@@ -153,7 +154,7 @@ struct Scene {
     float pitch; // degrees
     float spacing;
     Boxes boxes;
-    int wireframeMode;
+    WireframeMode wireframeMode;
     bool seeThroughAtlas; // a hole of transparent texels in the plain box tile
 };
 
@@ -264,29 +265,32 @@ TEST_P(DrawingExactness, TheGameDrawsWhatThePlainDrawingDraws) {
     RecordProperty("differingPixels", d.pixels);
 }
 
+using enum WireframeMode;
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, DrawingExactness,
-    ::testing::Values(Scene{"SimpleHome", 4, 16, 30.0f, -30.0f, 1.0f, Boxes::Hidden, 1, false},
-                      Scene{"MediumHome", 6, 48, 30.0f, -30.0f, 1.0f, Boxes::Hidden, 1, false},
-                      Scene{"ComplexHome", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::Hidden, 1, false},
-                      Scene{"SimpleFromBelowBehind", 4, 16, 200.0f, 70.0f, 1.0f, Boxes::Hidden, 1, false},
-                      Scene{"MediumFront", 6, 48, 0.0f, 0.0f, 1.0f, Boxes::Hidden, 1, false},
-                      Scene{"ComplexFromAboveLeft", 8, 128, -110.0f, -65.0f, 1.0f, Boxes::Hidden, 1, false},
-                      Scene{"SimpleSpacedApart", 4, 16, 30.0f, -30.0f, 2.5f, Boxes::Hidden, 1, false},
-                      Scene{"ComplexSpacedApartTurned", 8, 128, 145.0f, 20.0f, 2.5f, Boxes::Hidden, 1, false},
-                      Scene{"ComplexShrunkMarks", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::ShrunkMarks, 1, false},
-                      Scene{"MediumFullSizeMarks", 6, 48, 60.0f, 40.0f, 1.0f, Boxes::FullSizeMarks, 1, false},
-                      Scene{"ComplexNumbersNoWireframe", 8, 128, 30.0f, -30.0f, 1.0f,
-                            Boxes::EveryOtherSafeRevealed, 0, false},
-                      Scene{"ComplexNumbersIndicatorFields", 8, 128, 30.0f, -30.0f, 1.0f,
-                            Boxes::EveryOtherSafeRevealed, 1, false},
-                      Scene{"MediumNumbersAllFieldsSpaced", 6, 48, -40.0f, 25.0f, 2.5f,
-                            Boxes::EveryOtherSafeRevealed, 2, false},
-                      Scene{"ComplexLost", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::Lost, 1, false},
-                      Scene{"SimpleLostAllFields", 4, 16, 75.0f, -10.0f, 1.0f, Boxes::Lost, 2, false},
-                      Scene{"ComplexSeeThroughTile", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::Hidden, 1, true},
-                      Scene{"MediumSeeThroughTileNumbers", 6, 48, 30.0f, -30.0f, 1.0f,
-                            Boxes::EveryOtherSafeRevealed, 1, true}),
+    ::testing::Values(
+        Scene{"SimpleHome", 4, 16, 30.0f, -30.0f, 1.0f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"MediumHome", 6, 48, 30.0f, -30.0f, 1.0f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"ComplexHome", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"SimpleFromBelowBehind", 4, 16, 200.0f, 70.0f, 1.0f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"MediumFront", 6, 48, 0.0f, 0.0f, 1.0f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"ComplexFromAboveLeft", 8, 128, -110.0f, -65.0f, 1.0f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"SimpleSpacedApart", 4, 16, 30.0f, -30.0f, 2.5f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"ComplexSpacedApartTurned", 8, 128, 145.0f, 20.0f, 2.5f, Boxes::Hidden, IndicatorFields, false},
+        Scene{"ComplexShrunkMarks", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::ShrunkMarks, IndicatorFields, false},
+        Scene{"MediumFullSizeMarks", 6, 48, 60.0f, 40.0f, 1.0f, Boxes::FullSizeMarks, IndicatorFields, false},
+        Scene{"ComplexNumbersNoWireframe", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::EveryOtherSafeRevealed, None,
+              false},
+        Scene{"ComplexNumbersIndicatorFields", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::EveryOtherSafeRevealed,
+              IndicatorFields, false},
+        Scene{"MediumNumbersAllFieldsSpaced", 6, 48, -40.0f, 25.0f, 2.5f, Boxes::EveryOtherSafeRevealed,
+              AllFields, false},
+        Scene{"ComplexLost", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::Lost, IndicatorFields, false},
+        Scene{"SimpleLostAllFields", 4, 16, 75.0f, -10.0f, 1.0f, Boxes::Lost, AllFields, false},
+        Scene{"ComplexSeeThroughTile", 8, 128, 30.0f, -30.0f, 1.0f, Boxes::Hidden, IndicatorFields, true},
+        Scene{"MediumSeeThroughTileNumbers", 6, 48, 30.0f, -30.0f, 1.0f, Boxes::EveryOtherSafeRevealed,
+              IndicatorFields, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_F(PickingTest, PickAgreesWithTheSlabMethodOverManyRays) {
 }
 
 TEST_F(PickingTest, HoverRefreshHighlightsThePickedBoxOnly) {
-    game.settings.colourblindMode = 0;
+    game.settings.colourblindMode = ColourblindMode::UseColours;
     box(0, 0, 0).hovered = true;
     shoot({-0.5f, 0.5f, 20.0f}, {0.0f, 0.0f, -1.0f});
     board.hoverDirty = true;
@@ -502,7 +502,7 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
             board.toggleMark();
             break;
         case 5:
-            settings.colourblindMode = pick(4);
+            settings.colourblindMode = static_cast<ColourblindMode>(pick(4));
             settings.shrinkMarkedBoxes = pick(2) == 0;
             if (pick(2) == 0) {
                 game.app->refreshAllBoxes();
