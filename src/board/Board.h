@@ -65,7 +65,6 @@ public:
     // tests put a fixed seed here to know the layout.
     std::function<RandomSource()> randomSource = RandomSource::fromDevice;
 
-    // The grid.
     void setup(int countX, int countY, int countZ, int bombCount);
     void layoutBoxes();
     void fitCameraRange();
@@ -85,7 +84,6 @@ public:
     }
     void markAllLabelsDirty();
 
-    // The rules of play.
     void reveal();
     void toggleMark();
     void placeBombs(int firstIndex);
@@ -94,17 +92,14 @@ public:
     bool checkVictory();
     void adjustMarkedNeighbours(int x, int y, int z, int delta);
 
-    // Camera and keyboard controls.
     void update(double dt);
     void cursorMoved(float x, float y);
 
-    // Drawing.
     void render();
     // drawCube's face mask for a hidden box: every face but those lying exactly on a face of
     // a touching hidden box.
     unsigned visibleFaces(int index) const;
 
-    // Picking.
     int pickBox() const;
     void refreshRay();
     void refreshHover();

@@ -54,7 +54,6 @@ public:
     int selectedIndex = -1;
     float smallScale = 0.6f;
 
-    // Shared by all screens.
     static int clickSound;
     static int hoverSound;
     static bool soundsLoaded;
