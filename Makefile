@@ -20,8 +20,11 @@ build: setup
 	cmake --build --preset default
 
 # Speed and memory of the game, as one table (frames at 640 x 640 under Xvfb, llvmpipe on one
-# thread, no audio device).
-bench: build
+# thread, no audio device). The benchmarks belong to the default build, so they measure the
+# game as it is built for players; the bench preset builds them and the programs they start.
+bench: setup
+	@if [ ! -f build/build.ninja ]; then cmake --preset default; fi
+	cmake --build --preset bench
 	cd $(BUILD) && LP_NUM_THREADS=1 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1600x1200x24" \
 		./bench/quorvel_bench
 
@@ -47,9 +50,8 @@ soak:
 # FUZZ_SECONDS from the checked-in corpora; see scripts/fuzz.sh.
 FUZZ_SECONDS ?= 50
 fuzz: setup
-	@if [ ! -f build-fuzz/build.ninja ]; then CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON; fi
-	cmake --build build-fuzz
+	@if [ ! -f build-fuzz/build.ninja ]; then cmake --preset fuzz; fi
+	cmake --build --preset fuzz
 	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 setup:
@@ -57,18 +59,16 @@ setup:
 
 # The Windows game, cross-built with MinGW-w64: its libraries (built once into
 # build-windows/deps), the game and its test programs, the zip and the NSIS installer, then
-# every Windows test under Wine. The media come from the Linux build's generator.
-WINDOWS_BUILD ?= build-windows
+# every Windows test under Wine. The media come from the Linux build's generator. The
+# windows preset names these folders and the toolchain.
+WINDOWS_BUILD = build-windows
 windows: setup
 	@bash scripts/setup.sh scripts/apt-packages-windows.txt
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset default; fi
-	cmake --build $(BUILD) --target resources
+	cmake --build --preset default --target resources
 	bash scripts/windows-deps.sh $(WINDOWS_BUILD)/deps
-	@if [ ! -f $(WINDOWS_BUILD)/game/build.ninja ]; then cmake -S . -B $(WINDOWS_BUILD)/game -G Ninja \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/MinGW-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DQUORVEL_WINDOWS_PREFIX=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
-		-DCMAKE_PREFIX_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix -DQUORVEL_HOST_BUILD_DIR=$(CURDIR)/$(BUILD); fi
-	cmake --build $(WINDOWS_BUILD)/game
+	@if [ ! -f $(WINDOWS_BUILD)/game/build.ninja ]; then cmake --preset windows; fi
+	cmake --build --preset windows
 	cd $(WINDOWS_BUILD)/game && cpack
 	bash scripts/windows-test.sh $(WINDOWS_BUILD)/game
 
@@ -76,4 +76,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize $(WINDOWS_BUILD)
+	rm -rf build build-sanitize build-fuzz $(WINDOWS_BUILD)
