@@ -41,18 +41,6 @@ std::uint64_t sizeOf(std::FILE* file) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& bytes) {
-    bytes.clear();
-    const InputFile file = openRegularFile(path);
-    if (!file) {
-        return false;
-    }
-    const std::uint64_t size = sizeOf(file.get());
-    bytes.resize(static_cast<std::size_t>(size < maxBytes ? size : maxBytes));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    return true;
-}
-
 std::string resolveLinks(const std::string& path) {
     std::string current = path;
     // As many hops as the system itself follows before it gives up on a loop.

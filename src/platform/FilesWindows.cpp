@@ -66,18 +66,6 @@ std::uint64_t sizeOf(std::FILE* file) {
     return size < 0 ? 0 : static_cast<std::uint64_t>(size);
 }
 
-bool readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& bytes) {
-    bytes.clear();
-    const InputFile file = openRegularFile(path);
-    if (!file) {
-        return false;
-    }
-    const std::uint64_t size = sizeOf(file.get());
-    bytes.resize(static_cast<std::size_t>(size < maxBytes ? size : maxBytes));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    return true;
-}
-
 // A symbolic link is followed to the file it finally names, as the system resolves it. A link
 // whose target does not exist yet cannot be resolved that way; the link itself is then used.
 std::string resolveLinks(const std::string& path) {
