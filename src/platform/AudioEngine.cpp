@@ -1,4 +1,5 @@
 #include "platform/AudioEngine.h"
+#include "platform/VoicePool.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -6,13 +7,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
 // Each open device gets a new number, so a clip can tell whether its buffer belongs to the
 // engine session that plays it.
 unsigned nextSession = 1;
+
+bool isPlaying(ALuint voice) {
+    ALint voiceState = AL_STOPPED;
+    alGetSourcei(voice, AL_SOURCE_STATE, &voiceState);
+    return voiceState == AL_PLAYING;
+}
 
 } // namespace
 
@@ -21,8 +27,7 @@ struct AudioEngine::State {
     ALCcontext* context = nullptr;
     unsigned session = 0;
     std::array<ALuint, voiceCount> voices{};
-    std::array<std::uint64_t, voiceCount> startedAt{}; // play count when each voice last started
-    std::uint64_t playCount = 0;
+    VoicePool<voiceCount> pool;
     std::vector<ALuint> buffers; // every clip copy made in this session
 
     void makeCurrent() const {
@@ -98,22 +103,6 @@ unsigned AudioEngine::bufferFor(AudioClip& clip) {
     return buffer;
 }
 
-// A voice that is not playing if there is one, else the one that started longest ago.
-int AudioEngine::freeVoice() {
-    int oldest = 0;
-    for (int i = 0; i < voiceCount; ++i) {
-        ALint playing = AL_STOPPED;
-        alGetSourcei(state->voices[i], AL_SOURCE_STATE, &playing);
-        if (playing != AL_PLAYING) {
-            return i;
-        }
-        if (state->startedAt[i] < state->startedAt[oldest]) {
-            oldest = i;
-        }
-    }
-    return oldest;
-}
-
 void AudioEngine::play(AudioClip& clip, float volume, float pan) {
     if (!state || clip.empty() || !(volume > 0.0f)) {
         return;
@@ -123,7 +112,7 @@ void AudioEngine::play(AudioClip& clip, float volume, float pan) {
     if (buffer == 0) {
         return;
     }
-    const int index = freeVoice();
+    const int index = state->pool.choose([this](int i) { return isPlaying(state->voices[i]); });
     const ALuint voice = state->voices[index];
     const float x = std::clamp(pan, -1.0f, 1.0f);
     alSourceStop(voice);
@@ -131,7 +120,7 @@ void AudioEngine::play(AudioClip& clip, float volume, float pan) {
     alSourcef(voice, AL_GAIN, std::min(volume, 1.0f));
     alSource3f(voice, AL_POSITION, x, 0.0f, -std::sqrt(1.0f - x * x));
     alSourcePlay(voice);
-    state->startedAt[index] = ++state->playCount;
+    state->pool.started(index);
 }
 
 void AudioEngine::deinit() {
@@ -153,10 +142,6 @@ void AudioEngine::deinit() {
     state.reset();
 }
 
-bool AudioEngine::hasDevice() const {
-    return state != nullptr;
-}
-
 int AudioEngine::playingVoices() const {
     if (!state) {
         return 0;
@@ -164,9 +149,7 @@ int AudioEngine::playingVoices() const {
     state->makeCurrent();
     int playing = 0;
     for (const ALuint voice : state->voices) {
-        ALint voiceState = AL_STOPPED;
-        alGetSourcei(voice, AL_SOURCE_STATE, &voiceState);
-        playing += voiceState == AL_PLAYING ? 1 : 0;
+        playing += isPlaying(voice) ? 1 : 0;
     }
     return playing;
 }

@@ -55,7 +55,6 @@ public:
     // than once.
     void deinit();
 
-    bool hasDevice() const;
     // How many voices are sounding right now (0 without a device).
     int playingVoices() const;
 
@@ -66,5 +65,4 @@ private:
     std::unique_ptr<State> state;
 
     unsigned bufferFor(AudioClip& clip);
-    int freeVoice();
 };

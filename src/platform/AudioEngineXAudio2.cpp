@@ -1,4 +1,5 @@
 #include "platform/AudioEngine.h"
+#include "platform/VoicePool.h"
 
 #include <windows.h>
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -72,8 +72,7 @@ struct AudioEngine::State {
         int rate = 0;
     };
     std::array<Voice, voiceCount> voices{};
-    std::array<std::uint64_t, voiceCount> startedAt{}; // play count when each voice last started
-    std::uint64_t playCount = 0;
+    VoicePool<voiceCount> pool;
     // The engine's copies of the clips played in this session; voices read from these, so a
     // clip may change or go away while its sound plays.
     std::vector<std::vector<short>> buffers;
@@ -156,26 +155,12 @@ unsigned AudioEngine::bufferFor(AudioClip& clip) {
     return clip.buffer;
 }
 
-// A voice that is not playing if there is one, else the one that started longest ago.
-int AudioEngine::freeVoice() {
-    int oldest = 0;
-    for (int i = 0; i < voiceCount; ++i) {
-        if (!state->playing(i)) {
-            return i;
-        }
-        if (state->startedAt[i] < state->startedAt[oldest]) {
-            oldest = i;
-        }
-    }
-    return oldest;
-}
-
 void AudioEngine::play(AudioClip& clip, float volume, float pan) {
     if (!state || clip.empty() || !(volume > 0.0f)) {
         return;
     }
     const std::vector<short>& samples = state->buffers[bufferFor(clip) - 1];
-    const int index = freeVoice();
+    const int index = state->pool.choose([this](int i) { return state->playing(i); });
     State::Voice& slot = state->voices[index];
     // A voice still sounding is taken over by making it anew: destroying a voice returns only
     // once the mixer has let go of it, so the new sound never starts behind the old one.
@@ -232,7 +217,7 @@ void AudioEngine::play(AudioClip& clip, float volume, float pan) {
     if (FAILED(voice->SubmitSourceBuffer(&buffer)) || FAILED(voice->Start(0))) {
         return;
     }
-    state->startedAt[index] = ++state->playCount;
+    state->pool.started(index);
 }
 
 void AudioEngine::deinit() {
@@ -241,10 +226,6 @@ void AudioEngine::deinit() {
     }
     state->release();
     state.reset();
-}
-
-bool AudioEngine::hasDevice() const {
-    return state != nullptr;
 }
 
 int AudioEngine::playingVoices() const {

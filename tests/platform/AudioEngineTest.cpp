@@ -43,7 +43,8 @@ Wave playThroughResources(const std::string& wavePath, const std::string& name, 
     settings.soundVolume = static_cast<std::int16_t>(volume);
     {
         Resources media(&settings);
-        hadDevice = media.engine.hasDevice();
+        // init answers true at once when the Resources have opened the device.
+        hadDevice = media.engine.init();
         media.playSound(media.getSound(name));
         waitForMixing(0.3);
     }
@@ -163,7 +164,8 @@ int withoutDevice() {
     media.playSound(click);
     media.playSound(media.getSound("victory"));
     media.engine.play(*media.sounds[click], 1.0f, 0.5f);
-    const bool silent = !media.engine.hasDevice() && !media.engine.init();
+    // init answers true at once when a device is open, so false means none was and none can be.
+    const bool silent = !media.engine.init();
     media.engine.deinit();
     media.engine.deinit();
     return silent && !media.sounds[click]->empty() ? 0 : 1;

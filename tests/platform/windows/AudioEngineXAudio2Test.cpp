@@ -68,9 +68,9 @@ TEST_F(XAudio2Engine, TwoClipsAndAClipLoadedAgainStillPlay) {
 TEST_F(XAudio2Engine, StopsEverythingAtDeinitAndStartsAgain) {
     engine.play(clip, 1.0f);
     engine.deinit();
-    EXPECT_FALSE(engine.hasDevice());
     EXPECT_EQ(engine.playingVoices(), 0);
     engine.play(clip, 1.0f); // silent, no crash
+    EXPECT_EQ(engine.playingVoices(), 0);
     ASSERT_TRUE(engine.init());
     engine.play(clip, 1.0f);
     EXPECT_EQ(engine.playingVoices(), 1);
@@ -83,7 +83,6 @@ TEST(XAudio2EngineSilent, EveryCallIsSafeWithOrWithoutADevice) {
     engine.play(clip, 1.0f); // before init: silent
     EXPECT_EQ(engine.playingVoices(), 0);
     const bool started = engine.init();
-    EXPECT_EQ(engine.hasDevice(), started);
     engine.play(clip, 1.0f);
     EXPECT_EQ(engine.playingVoices(), started ? 1 : 0);
     engine.deinit();
