@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -474,6 +475,9 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
     WholeGame game;
     Board& board = game.app->board;
     Settings& settings = game.settings;
+    // Known bomb layouts, so that the same play is compared on every run.
+    std::uint32_t nextSeed = 1;
+    board.randomSource = [&] { return RandomSource::withSeed(nextSeed++); };
     board.setup(6, 6, 6, 40);
     game.app->newGame();
     std::mt19937 random(777);
