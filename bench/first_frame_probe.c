@@ -1,6 +1,9 @@
 // Preloaded into a program whose start-up is timed: at the first image put on the X display
 // (how Mesa's software renderer shows a swapped frame) it writes the CLOCK_MONOTONIC time in
-// nanoseconds to the file named by QUORVEL_FIRST_FRAME_FILE, then passes the call on.
+// nanoseconds to the file named by QUORVEL_FIRST_FRAME_FILE, then passes the call on. Two
+// kinds of put come before a program's first frame and are not counted: small images (GLFW's
+// start puts its cursor images on the display) and the first window-sized one (GLFW clears a
+// new window's buffers and swaps them once while creating it).
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -9,9 +12,12 @@
 #include <time.h>
 
 static int noted = 0;
+static int windowSizedPuts = 0;
+// Both timed programs open 640 x 640 windows.
+static const unsigned minimumFrameSide = 128;
 
-static void noteFirstFrame(void) {
-    if (noted) {
+static void noteFirstFrame(unsigned width, unsigned height) {
+    if (noted || width < minimumFrameSide || height < minimumFrameSide || ++windowSizedPuts < 2) {
         return;
     }
     noted = 1;
@@ -34,7 +40,7 @@ static void noteFirstFrame(void) {
 
 int XPutImage(Display* d, Drawable w, GC gc, XImage* image, int sx, int sy, int dx, int dy, unsigned width,
               unsigned height) {
-    noteFirstFrame();
+    noteFirstFrame(width, height);
     int (*next)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned) =
         (int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned))dlsym(RTLD_NEXT,
                                                                                                 "XPutImage");
@@ -43,7 +49,7 @@ int XPutImage(Display* d, Drawable w, GC gc, XImage* image, int sx, int sy, int 
 
 int XShmPutImage(Display* d, Drawable w, GC gc, XImage* image, int sx, int sy, int dx, int dy, unsigned width,
                  unsigned height, Bool sendEvent) {
-    noteFirstFrame();
+    noteFirstFrame(width, height);
     int (*next)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool) =
         (int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool))dlsym(
             RTLD_NEXT, "XShmPutImage");

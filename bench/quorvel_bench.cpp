@@ -640,13 +640,38 @@ int main(int argc, char** argv) {
     shared.empty = std::make_unique<EmptyView>(*shared.app);
     game = &shared;
 
-    // A run of chosen benchmarks (--benchmark_filter, for profiling) prints them alone.
+    // A run of chosen benchmarks (--benchmark_filter, for profiling) prints them alone; the
+    // filters "startup" and "allocations" choose those figures of the table.
     bool chosen = false;
+    std::string filter;
     for (int i = 1; i < argc; ++i) {
-        chosen = chosen || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_filter", 0) == 0) {
+            chosen = true;
+            filter = arg.substr(arg.find('=') + 1);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (chosen) {
+        if (filter == "startup" || filter == "allocations") {
+            const std::vector<ScreenAllocations> allocations =
+                filter == "allocations" ? measureAllocations() : std::vector<ScreenAllocations>{};
+            shared.app->teardown();
+            shared.app.reset();
+            for (const ScreenAllocations& s : allocations) {
+                std::printf("operator new calls per steady frame: %s: %.3f\n", s.name, s.perFrame);
+            }
+            if (filter == "startup") {
+                const StartupFigures startup = measureStartup(work, 11);
+                std::printf("start-up to the first frame, medians of %d runs each: game %.1f ms, reference "
+                            "%.1f ms, ratio %.3f\n",
+                            startup.runs, startup.game * 1e3, startup.reference * 1e3,
+                            startup.reference > 0.0 ? startup.game / startup.reference : 0.0);
+            }
+            std::error_code ignored;
+            fs::remove_all(work, ignored);
+            return 0;
+        }
         registerBenchmarks();
         benchmark::RunSpecifiedBenchmarks();
         shared.app->teardown();

@@ -23,7 +23,8 @@ list(REMOVE_ITEM QUORVEL_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SO
 add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
 target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(quorvel_core PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-target_link_libraries(quorvel_core PUBLIC glfw glu32 opengl32 Vorbis::vorbisfile shell32 ole32)
+find_package(Threads REQUIRED)
+target_link_libraries(quorvel_core PUBLIC glfw glu32 opengl32 Vorbis::vorbisfile shell32 ole32 Threads::Threads)
 target_compile_features(quorvel_core PUBLIC cxx_std_20)
 target_link_libraries(quorvel_core PRIVATE quorvel_warnings)
 

@@ -5,9 +5,9 @@
 
 Application* theApplication = nullptr;
 
-Application::Application(Settings& settings)
-    : settings(&settings), resources(&settings), board(*this, camera), difficultyMenu(*this), mainMenu(*this),
-      optionsMenu(*this), playView(*this), recordsView(*this) {
+Application::Application(Settings& settings, MediaPreload* preload)
+    : settings(&settings), resources(&settings, preload), board(*this, camera), difficultyMenu(*this),
+      mainMenu(*this), optionsMenu(*this), playView(*this), recordsView(*this) {
     currentView = &mainMenu;
     camera.eye = {0.0f, 0.0f, 10.0f};
     camera.target = {0.0f, 0.0f, 0.0f};

@@ -22,7 +22,8 @@ enum GameState : int { NoGame = 0, Ready = 1, Running = 2, Over = 3 };
 // through theApplication (tests build several, one after the other).
 class Application {
 public:
-    explicit Application(Settings& settings);
+    // preload, when given, decodes the media on a worker until the first frame (see Resources).
+    explicit Application(Settings& settings, MediaPreload* preload = nullptr);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

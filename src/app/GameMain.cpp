@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "platform/Folders.h"
+#include "resources/MediaPreload.h"
 
 #include <memory>
 
@@ -11,9 +12,12 @@ int playGame(const std::function<void(Application&)>& prepare, const std::functi
     settings->resetToDefaults();
     settings->dataFolder = Folders::userDataFolder();
     settings->resourcesFolder = Folders::resourcesFolder();
+    // The sounds and the atlas decode on a worker while the Application is built and the
+    // window made; the worker is joined before the first frame, or here on an early exit.
+    MediaPreload preload(settings->resourcesFolder);
     settings->loadSettings();
 
-    auto application = std::make_unique<Application>(*settings);
+    auto application = std::make_unique<Application>(*settings, &preload);
     if (prepare) {
         prepare(*application);
     }

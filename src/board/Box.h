@@ -60,6 +60,27 @@ struct Box {
     void updateAppearance();
     // The inputs of updateAppearance as they are now.
     AppearanceInputs currentAppearanceInputs() const;
+    // The inputs that come from the display options and the atlas rather than from the box.
+    struct SharedAppearanceInputs {
+        const Settings* settings = nullptr;
+        bool shrinkMarkedBoxes = false;
+        int colourblindMode = 0;
+        int atlasWidth = 0;
+    };
+    static SharedAppearanceInputs sharedAppearanceInputs(const Settings* settings);
+    // Whether currentAppearanceInputs() differs from appearanceInputs, without building the
+    // record; now holds the shared inputs as they are now, for boxes with settings
+    // now.settings (any other box is compared in full).
+    bool appearanceInputsChanged(const SharedAppearanceInputs& now) const {
+        if (settings != now.settings) {
+            return !(currentAppearanceInputs() == appearanceInputs);
+        }
+        const AppearanceInputs& was = appearanceInputs;
+        return !was.computed || was.revealed != revealed || was.bomb != bomb || was.marked != marked ||
+               was.hovered != hovered || was.bombNeighbours != bombNeighbours || was.settings != settings ||
+               was.shrinkMarkedBoxes != now.shrinkMarkedBoxes || was.colourblindMode != now.colourblindMode ||
+               was.atlasWidth != now.atlasWidth || !(was.center == center) || was.size != size;
+    }
     // Bits of drawCube's face mask, one per face of the cube.
     enum Face : unsigned {
         PlusZ = 1u << 0,

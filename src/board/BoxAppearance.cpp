@@ -56,7 +56,19 @@ std::array<Vec3, 8> cornersAround(const Vec3& c, float h) {
 
 } // namespace
 
+Box::SharedAppearanceInputs Box::sharedAppearanceInputs(const Settings* settings) {
+    SharedAppearanceInputs shared;
+    shared.settings = settings;
+    if (settings != nullptr) {
+        shared.shrinkMarkedBoxes = settings->shrinkMarkedBoxes;
+        shared.colourblindMode = settings->colourblindMode;
+    }
+    shared.atlasWidth = atlasTexture != nullptr ? atlasTexture->width : 16;
+    return shared;
+}
+
 Box::AppearanceInputs Box::currentAppearanceInputs() const {
+    const SharedAppearanceInputs shared = sharedAppearanceInputs(settings);
     AppearanceInputs inputs;
     inputs.computed = true;
     inputs.revealed = revealed;
@@ -65,11 +77,9 @@ Box::AppearanceInputs Box::currentAppearanceInputs() const {
     inputs.hovered = hovered;
     inputs.bombNeighbours = bombNeighbours;
     inputs.settings = settings;
-    if (settings != nullptr) {
-        inputs.shrinkMarkedBoxes = settings->shrinkMarkedBoxes;
-        inputs.colourblindMode = settings->colourblindMode;
-    }
-    inputs.atlasWidth = atlasTexture != nullptr ? atlasTexture->width : 16;
+    inputs.shrinkMarkedBoxes = shared.shrinkMarkedBoxes;
+    inputs.colourblindMode = shared.colourblindMode;
+    inputs.atlasWidth = shared.atlasWidth;
     inputs.center = center;
     inputs.size = size;
     return inputs;

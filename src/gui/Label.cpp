@@ -92,6 +92,12 @@ void Label::setText(const std::string& newText) {
     layoutText();
 }
 
+void Label::reserveGlyphs(std::size_t count) {
+    text.reserve(count);
+    texCoords.reserve(8 * count);
+    vertices.reserve(8 * count);
+}
+
 void Label::layoutText() {
     const float a = size / 16.0f;
     const float atlasWidth =

@@ -2,6 +2,7 @@
 
 #include "math/Vec3.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     void setText(const std::string& newText);
     // Glyph quads and the text box from text, size, alignment and position.
     void layoutText();
+    // Room for texts of up to count glyphs, so that a text growing within it (a running
+    // clock) is laid out again without allocating.
+    void reserveGlyphs(std::size_t count);
     // Emits the glyph quads in the given colour (2D pass state).
     void drawWith(const float* rgb) const;
 

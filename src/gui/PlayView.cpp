@@ -11,6 +11,9 @@ PlayView::PlayView(Application& app)
       recordLabel(app.resources), timeLabel(app.resources) {
     labels = {&bombsLabel, &resultLabel, &recordLabel, &timeLabel};
     buttons = {&playAgainButton};
+    // The clock and the count change while a game runs; they gain a glyph now and then.
+    timeLabel.reserveGlyphs(32);
+    bombsLabel.reserveGlyphs(16);
     playAgainButton.setText("Play Again");
     playAgainButton.onActivate = [this] { playAgain(); };
     // The screen starts in its playing display: dimBackground is true exactly while the

@@ -3,9 +3,10 @@
 #include "app/Settings.h"
 #include "platform/Files.h"
 #include "platform/Gl.h"
+#include "resources/MediaPreload.h"
 #include "resources/TgaImage.h"
 
-Resources::Resources(Settings* settings) : settings(settings) {
+Resources::Resources(Settings* settings, MediaPreload* preload) : settings(settings), preload(preload) {
     // Without an audio device the game simply runs silently.
     engine.init();
 }
@@ -23,7 +24,11 @@ int Resources::getSound(const std::string& name) {
         }
     }
     auto clip = std::make_unique<AudioClip>();
-    clip->load(settings->resourcesFolder + name + ".ogg");
+    if (preload != nullptr) {
+        preloadedSounds.push_back(sounds.size());
+    } else {
+        clip->load(settings->resourcesFolder + name + ".ogg");
+    }
     soundNames.push_back(name);
     sounds.push_back(std::move(clip));
     return static_cast<int>(sounds.size()) - 1;
@@ -33,6 +38,7 @@ void Resources::playSound(int index) {
     if (index < 0 || index >= static_cast<int>(sounds.size())) {
         return;
     }
+    takePreloadedSounds();
     const float gain = static_cast<float>(settings->soundVolume) / 100.0f;
     if (gain > 0.0f) {
         engine.play(*sounds[index], gain, 0.0f);
@@ -61,19 +67,39 @@ void Resources::uploadPendingTextures() {
         return;
     }
     glReady = true;
+    takePreloadedSounds();
     for (const auto& texture : textures) {
         uploadTexture(texture.get());
     }
+    preload = nullptr;
+}
+
+// A clip the worker could not decode is loaded here, which gives the same empty clip for a
+// file that is missing or damaged.
+void Resources::takePreloadedSounds() {
+    for (const std::size_t index : preloadedSounds) {
+        const std::string path = settings->resourcesFolder + soundNames[index] + ".ogg";
+        if (auto clip = preload->takeClip(path)) {
+            sounds[index] = std::move(clip);
+        } else {
+            sounds[index]->load(path);
+        }
+    }
+    preloadedSounds.clear();
 }
 
 void Resources::uploadTexture(Texture* texture) {
-    const Files::InputFile file = Files::openRegularFile(texture->path);
-    if (!file) {
-        return;
-    }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const TgaImage image = decodeTga(file.get(), Files::sizeOf(file.get()), maxSize);
+    // An image the worker rejected is read again here, which rejects it the same way.
+    TgaImage image;
+    if (preload == nullptr || !preload->takeImage(texture->path, maxSize, image)) {
+        const Files::InputFile file = Files::openRegularFile(texture->path);
+        if (!file) {
+            return;
+        }
+        image = decodeTga(file.get(), Files::sizeOf(file.get()), maxSize);
+    }
     if (image.sizeRead) {
         texture->width = image.width;
         texture->height = image.height;

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+class MediaPreload;
 struct Settings;
 
 // The game's media looked up by name: sound clips and textures. Owns the audio engine.
 class Resources {
 public:
-    explicit Resources(Settings* settings);
+    // With a preload, sounds requested before uploadPendingTextures take the worker's clips
+    // there (until then their clips are empty), and textures uploaded there take its images.
+    explicit Resources(Settings* settings, MediaPreload* preload = nullptr);
     ~Resources();
     Resources(const Resources&) = delete;
     Resources& operator=(const Resources&) = delete;
@@ -23,7 +26,8 @@ public:
     void playSound(int index);
     // The texture resourcesFolder + name, created on the first request; never null.
     Texture* getTexture(const std::string& name);
-    // Called once when the GL context exists: uploads every texture requested so far.
+    // Called once when the GL context exists: uploads every texture requested so far, and
+    // takes over what the preload decoded. Afterwards everything loads on request.
     void uploadPendingTextures();
     // Reads the TGA file at texture->path and creates its GL texture.
     void uploadTexture(Texture* texture);
@@ -34,4 +38,11 @@ public:
     std::vector<std::string> soundNames;
     std::vector<std::unique_ptr<AudioClip>> sounds;
     std::vector<std::unique_ptr<Texture>> textures;
+    // Decodes the known media on a worker thread until uploadPendingTextures; null afterwards.
+    MediaPreload* preload;
+    // Indices of sounds whose clips come from the preload.
+    std::vector<std::size_t> preloadedSounds;
+
+private:
+    void takePreloadedSounds();
 };

@@ -59,6 +59,12 @@ struct Bounds {
             high[axis] = std::max(high[axis], std::max(a[axis], b[axis]));
         }
     }
+    void add(const Bounds& other) {
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], other.low[axis]);
+            high[axis] = std::max(high[axis], other.high[axis]);
+        }
+    }
 };
 
 // A ray with its reciprocal direction, for slab tests.
@@ -72,7 +78,9 @@ struct Ray {
     // point a rounding error outside its triangle, so the bounds are widened by far more than
     // that (a thousandth of a unit per unit of distance from the origin of the world): a box
     // the triangle test would hit is never rejected, nor any bounds around it.
-    bool mayHit(const Bounds& bounds) const {
+    // enter, when given, receives where the ray enters the widened bounds (before the origin
+    // when it starts inside them).
+    bool mayHit(const Bounds& bounds, float* enter = nullptr) const {
         const Vec3& a = bounds.low;
         const Vec3& b = bounds.high;
         const float extent = std::max(
@@ -92,9 +100,72 @@ struct Ray {
             tNear = enter > tNear ? enter : tNear;
             tFar = leave < tFar ? leave : tFar;
         }
+        if (enter != nullptr) {
+            *enter = tNear;
+        }
         return !(tNear > tFar || tFar < 0.0f);
     }
 };
+
+// The bounds of the hidden boxes of one column of boxes (one x and y).
+struct Column {
+    Bounds bounds;
+    bool anyHidden = false;
+};
+
+// The most columns whose bounds the hover refresh gathers while it passes over the boxes
+// (8 x 8, the largest board); a larger board has them gathered by the pick itself.
+constexpr int gatheredColumns = 64;
+
+// Of the boxes hit, the nearest; of boxes hit at the same distance, the first in x-major
+// order (x, then y, then z). A column of boxes (one x and y) whose bounds the ray misses, or
+// enters beyond the nearest hit so far, is passed over whole, and so is each box whose own
+// bounds it misses or enters beyond that hit: a hit inside could only lie farther still,
+// since the bounds are widened far more than any rounding of the distances. Columns and
+// boxes nearer the ray's origin are tried first, which lets those tests pass over most of
+// what lies behind. columnAt(x, y) gives a column's bounds.
+template <typename ColumnAt> int pickAlongColumns(const Board& board, const Ray& ray, ColumnAt columnAt) {
+    // The i-th of count places along an axis, the nearest to the ray's origin first.
+    const auto nearestFirst = [](int i, int count, float direction) {
+        return direction < 0.0f ? count - 1 - i : i;
+    };
+    const Vec3& direction = board.rayDirection;
+    float best = -1.0f;
+    int result = -1;
+    int resultRank = 0; // the result's place in x-major order
+    for (int i = 0; i < board.countX; ++i) {
+        const int x = nearestFirst(i, board.countX, direction.x);
+        for (int j = 0; j < board.countY; ++j) {
+            const int y = nearestFirst(j, board.countY, direction.y);
+            const Column column = columnAt(x, y);
+            float enter = 0.0f;
+            if (!column.anyHidden || !ray.mayHit(column.bounds, &enter) || (result >= 0 && enter > best)) {
+                continue;
+            }
+            for (int k = 0; k < board.countZ; ++k) {
+                const int z = nearestFirst(k, board.countZ, direction.z);
+                const int index = board.indexOf(x, y, z);
+                const Box& box = board.boxes[static_cast<std::size_t>(index)];
+                if (box.revealed) {
+                    continue;
+                }
+                Bounds own;
+                own.add(box);
+                if (!ray.mayHit(own, &enter) || (result >= 0 && enter > best)) {
+                    continue;
+                }
+                const float t = box.intersect(board.rayOrigin, direction);
+                const int rank = (x * board.countY + y) * board.countZ + z;
+                if (t > 0.0f && (best < 0.0f || t < best || (t == best && rank < resultRank))) {
+                    best = t;
+                    result = index;
+                    resultRank = rank;
+                }
+            }
+        }
+    }
+    return result;
+}
 
 } // namespace
 
@@ -124,18 +195,52 @@ void Board::refreshRay() {
     hoverDirty = true;
 }
 
+// One pass over the boxes: each box's hover cleared and its looks recomputed where their
+// inputs changed since they were last computed (the same result as recomputing every box),
+// and the bounds of the hidden boxes gathered by column for the pick. A ray that misses the
+// bounds of the whole block misses every column's too (the widening only grows with the
+// bounds), so it hovers nothing without a column being looked at.
 void Board::refreshHover() {
     hoveredIndex = -1;
+    const int columnCount = countX * countY;
+    const bool gather = hoverEnabled && columnCount > 0 && columnCount <= gatheredColumns;
+    std::array<Column, gatheredColumns> columns{};
+    const Box::SharedAppearanceInputs shared =
+        Box::sharedAppearanceInputs(boxes.empty() ? nullptr : boxes.front().settings);
+    int column = 0;
     for (Box& box : boxes) {
         box.hovered = false;
-        // Only the looks whose inputs changed since they were last computed: the result is
-        // the same as recomputing every box.
-        if (!(box.currentAppearanceInputs() == box.appearanceInputs)) {
+        if (box.appearanceInputsChanged(shared)) {
             box.updateAppearance();
+        }
+        if (gather) {
+            if (!box.revealed) {
+                columns[static_cast<std::size_t>(column)].bounds.add(box);
+                columns[static_cast<std::size_t>(column)].anyHidden = true;
+            }
+            column = column + 1 == columnCount ? 0 : column + 1;
         }
     }
     if (hoverEnabled) {
-        const int i = pickBox();
+        int i = -1;
+        if (gather) {
+            const Ray ray(rayOrigin, rayDirection);
+            Column block;
+            for (int c = 0; c < columnCount; ++c) {
+                const Column& each = columns[static_cast<std::size_t>(c)];
+                if (each.anyHidden) {
+                    block.bounds.add(each.bounds);
+                    block.anyHidden = true;
+                }
+            }
+            if (block.anyHidden && ray.mayHit(block.bounds)) {
+                i = pickAlongColumns(*this, ray, [&](int x, int y) {
+                    return columns[static_cast<std::size_t>(x + countX * y)];
+                });
+            }
+        } else {
+            i = pickBox();
+        }
         hoveredIndex = i;
         if (i >= 0) {
             Box& box = boxes[static_cast<std::size_t>(i)];
@@ -152,47 +257,18 @@ void Board::clearHover() {
     hoveredIndex = -1;
 }
 
-// x-major order with strict comparison: of boxes hit at the same distance the first wins.
-// A column of boxes (one x and y) whose bounds the ray misses is passed over whole, and so
-// is each box whose own bounds it misses; the order of the boxes tested does not change.
 int Board::pickBox() const {
-    const Ray ray(rayOrigin, rayDirection);
-    float best = -1.0f;
-    int result = -1;
-    for (int x = 0; x < countX; ++x) {
-        for (int y = 0; y < countY; ++y) {
-            Bounds column;
-            bool anyHidden = false;
-            for (int z = 0; z < countZ; ++z) {
-                const Box& box = boxes[static_cast<std::size_t>(indexOf(x, y, z))];
-                if (!box.revealed) {
-                    column.add(box);
-                    anyHidden = true;
-                }
-            }
-            if (!anyHidden || !ray.mayHit(column)) {
-                continue;
-            }
-            for (int z = 0; z < countZ; ++z) {
-                const int index = indexOf(x, y, z);
-                const Box& box = boxes[static_cast<std::size_t>(index)];
-                if (box.revealed) {
-                    continue;
-                }
-                Bounds own;
-                own.add(box);
-                if (!ray.mayHit(own)) {
-                    continue;
-                }
-                const float t = box.intersect(rayOrigin, rayDirection);
-                if (t > 0.0f && (best < 0.0f || best > t)) {
-                    best = t;
-                    result = index;
-                }
+    return pickAlongColumns(*this, Ray(rayOrigin, rayDirection), [this](int x, int y) {
+        Column column;
+        for (int z = 0; z < countZ; ++z) {
+            const Box& box = boxes[static_cast<std::size_t>(indexOf(x, y, z))];
+            if (!box.revealed) {
+                column.bounds.add(box);
+                column.anyHidden = true;
             }
         }
-    }
-    return result;
+        return column;
+    });
 }
 
 float Box::intersect(const Vec3& origin, const Vec3& direction) const {

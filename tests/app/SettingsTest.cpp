@@ -304,7 +304,11 @@ TEST_F(SettingsFile, APipeOrALinkToOneIsNotReadAndLeavesTheDefaults) {
         loaded.dataFolder = settings.dataFolder;
         loaded.loadSettings();
         EXPECT_EQ(loaded.soundVolume, 100) << (throughLink ? "link" : "pipe");
-        std::filesystem::remove(path());
+        // The pipe itself goes with its NamedPipe, which first releases a writer still waiting
+        // for a reader; removed here, that writer would wait for ever.
+        if (throughLink) {
+            std::filesystem::remove(path());
+        }
     }
 }
 #endif

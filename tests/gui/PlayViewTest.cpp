@@ -62,6 +62,39 @@ TEST_F(PlayViewTest, ClockStandsStillUntilTheGameRuns) {
     EXPECT_EQ(view().bombsLabel.text, "Bombs:3");
 }
 
+// The clock gains a glyph at ten seconds, a minute, ten minutes and so on, and the count when
+// it goes from 9 to 10 or below zero: the labels keep laying them out in the arrays they have,
+// so a running game allocates nothing frame by frame.
+TEST_F(PlayViewTest, GrowingClockAndCountKeepTheirGlyphArrays) {
+    app().gameState = Running;
+    const Gui::Label& time = view().timeLabel;
+    const Gui::Label& bombs = view().bombsLabel;
+    const float* timeVertices = time.vertices.data();
+    const float* timeTexCoords = time.texCoords.data();
+    const float* bombVertices = bombs.vertices.data();
+    const float* bombTexCoords = bombs.texCoords.data();
+    struct Step {
+        double dt;
+        int bombsLeft;
+        const char* time;
+        const char* count;
+    };
+    for (const Step& step :
+         {Step{9.95, 9, "Time:09.9", "Bombs:9"}, Step{0.1, 10, "Time:10.0", "Bombs:10"},
+          Step{50.0, -1, "Time:01:00.0", "Bombs:-1"}, Step{540.0, -10, "Time:10:00.0", "Bombs:-10"},
+          Step{5400.0, -100, "Time:100:00.0", "Bombs:-100"},
+          Step{594000.0, 16, "Time:10000:00.0", "Bombs:16"}}) {
+        app().board.bombsLeft = step.bombsLeft;
+        game.frame(step.dt);
+        EXPECT_EQ(time.text, step.time);
+        EXPECT_EQ(bombs.text, step.count);
+    }
+    EXPECT_EQ(time.vertices.data(), timeVertices);
+    EXPECT_EQ(time.texCoords.data(), timeTexCoords);
+    EXPECT_EQ(bombs.vertices.data(), bombVertices);
+    EXPECT_EQ(bombs.texCoords.data(), bombTexCoords);
+}
+
 TEST_F(PlayViewTest, FirstClickOnTheBoardStartsTheClock) {
     game.moveTo(320.0f, 320.0f);
     game.frame(); // the pick ray is computed after drawing

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -474,6 +475,9 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
     WholeGame game;
     Board& board = game.app->board;
     Settings& settings = game.settings;
+    // Known bomb layouts, so that the same play is compared on every run.
+    std::uint32_t nextSeed = 1;
+    board.randomSource = [&] { return RandomSource::withSeed(nextSeed++); };
     board.setup(6, 6, 6, 40);
     game.app->newGame();
     std::mt19937 random(777);
@@ -484,6 +488,10 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
         board.rayOrigin = from;
         board.rayDirection = normalized(target.center - from);
     };
+    std::mt19937 rayRandom(4242);
+    const auto pickRay = [&](std::size_t n) { return static_cast<std::size_t>(rayRandom() % n); };
+    int hoveredByAnyRay = 0;
+    int missedByAnyRay = 0;
     int marks = 0;
     int reveals = 0;
     for (int step = 0; step < 600; ++step) {
@@ -528,19 +536,43 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
             aimAtSomeBox();
             break;
         }
-        const std::vector<Box> before = board.boxes;
-        board.hoverDirty = true;
-        board.refreshHover();
-        const std::vector<Box> fast = board.boxes;
-        const int fastIndex = board.hoveredIndex;
+        // After the step's own ray, one from anywhere aimed at a box's corner or at a point
+        // around the block: many miss the block, many graze its sides and edges.
+        for (int ray = 0; ray < 2; ++ray) {
+            if (ray == 1) {
+                const auto around = [&] { return static_cast<float>(pickRay(161) - 80) / 10.0f; };
+                const Vec3 from{around() * 4.0f, around() * 4.0f, around() * 4.0f};
+                const Box& box = board.boxes[pickRay(board.boxes.size())];
+                const Vec3 target =
+                    pickRay(2) == 0 ? box.cubeCorners[pickRay(8)] : Vec3{around(), around(), around()};
+                if (target == from) {
+                    continue;
+                }
+                board.rayOrigin = from;
+                board.rayDirection = normalized(target - from);
+            }
+            const std::vector<Box> before = board.boxes;
+            board.hoverDirty = true;
+            board.refreshHover();
+            const std::vector<Box> fast = board.boxes;
+            const int fastIndex = board.hoveredIndex;
 
-        board.boxes = before;
-        everyBoxHoverRefresh(board);
-        ASSERT_EQ(fastIndex, board.hoveredIndex) << "step " << step;
-        for (std::size_t i = 0; i < fast.size(); ++i) {
-            ASSERT_TRUE(sameRecord(fast[i], board.boxes[i])) << "step " << step << " box " << i;
+            board.boxes = before;
+            everyBoxHoverRefresh(board);
+            ASSERT_EQ(fastIndex, board.hoveredIndex) << "step " << step << " ray " << ray;
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                ASSERT_TRUE(sameRecord(fast[i], board.boxes[i]))
+                    << "step " << step << " ray " << ray << " box " << i;
+            }
+            if (ray == 1) {
+                hoveredByAnyRay += board.hoveredIndex >= 0 ? 1 : 0;
+                missedByAnyRay += board.hoverEnabled && board.hoveredIndex < 0 ? 1 : 0;
+            }
         }
     }
+    // Both kinds of ray came up.
+    EXPECT_GT(hoveredByAnyRay, 50);
+    EXPECT_GT(missedByAnyRay, 50);
     EXPECT_GT(marks, 50);
     EXPECT_GT(reveals, 20);
 }
