@@ -64,7 +64,7 @@ struct Box {
     struct SharedAppearanceInputs {
         const Settings* settings = nullptr;
         bool shrinkMarkedBoxes = false;
-        int colourblindMode = 0;
+        ColourblindMode colourblindMode{};
         int atlasWidth = 0;
     };
     static SharedAppearanceInputs sharedAppearanceInputs(const Settings* settings);
