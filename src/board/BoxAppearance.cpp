@@ -68,7 +68,6 @@ Box::SharedAppearanceInputs Box::sharedAppearanceInputs(const Settings* settings
 }
 
 Box::AppearanceInputs Box::currentAppearanceInputs() const {
-    const SharedAppearanceInputs shared = sharedAppearanceInputs(settings);
     AppearanceInputs inputs;
     inputs.computed = true;
     inputs.revealed = revealed;
@@ -76,10 +75,7 @@ Box::AppearanceInputs Box::currentAppearanceInputs() const {
     inputs.marked = marked;
     inputs.hovered = hovered;
     inputs.bombNeighbours = bombNeighbours;
-    inputs.settings = settings;
-    inputs.shrinkMarkedBoxes = shared.shrinkMarkedBoxes;
-    inputs.colourblindMode = shared.colourblindMode;
-    inputs.atlasWidth = shared.atlasWidth;
+    inputs.shared = sharedAppearanceInputs(settings);
     inputs.center = center;
     inputs.size = size;
     return inputs;
