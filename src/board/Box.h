@@ -36,16 +36,6 @@ struct Box {
         float v = 0.0f;
     };
     std::array<TexCoord, 4> texCoords{};
-    // The inputs of updateAppearance that come from the display options and the atlas rather
-    // than from the box.
-    struct SharedAppearanceInputs {
-        const Settings* settings = nullptr;
-        bool shrinkMarkedBoxes = false;
-        ColourblindMode colourblindMode{};
-        int atlasWidth = 0;
-        bool operator==(const SharedAppearanceInputs&) const = default;
-    };
-    static SharedAppearanceInputs sharedAppearanceInputs(const Settings* settings);
     // Everything updateAppearance reads, as it was at its last call. The hover refresh passes
     // over a box whose inputs are unchanged since, as recomputing would write the same values.
     struct AppearanceInputs {
@@ -54,8 +44,11 @@ struct Box {
         bool bomb = false;
         bool marked = false;
         bool hovered = false;
+        bool shrinkMarkedBoxes = false;
         int bombNeighbours = 0;
-        SharedAppearanceInputs shared{};
+        ColourblindMode colourblindMode{};
+        int atlasWidth = 0;
+        const Settings* settings = nullptr;
         Vec3 center{};
         float size = 0.0f;
         bool operator==(const AppearanceInputs&) const = default;
@@ -67,15 +60,26 @@ struct Box {
     void updateAppearance();
     // The inputs of updateAppearance as they are now.
     AppearanceInputs currentAppearanceInputs() const;
+    // The inputs that come from the display options and the atlas rather than from the box.
+    struct SharedAppearanceInputs {
+        const Settings* settings = nullptr;
+        bool shrinkMarkedBoxes = false;
+        ColourblindMode colourblindMode{};
+        int atlasWidth = 0;
+    };
+    static SharedAppearanceInputs sharedAppearanceInputs(const Settings* settings);
     // Whether currentAppearanceInputs() differs from appearanceInputs, without building the
-    // record; now holds the shared inputs as they are now for boxes with settings
-    // now.settings (those of a box with other settings are looked up).
+    // record; now holds the shared inputs as they are now, for boxes with settings
+    // now.settings (any other box is compared in full).
     bool appearanceInputsChanged(const SharedAppearanceInputs& now) const {
+        if (settings != now.settings) {
+            return !(currentAppearanceInputs() == appearanceInputs);
+        }
         const AppearanceInputs& was = appearanceInputs;
         return !was.computed || was.revealed != revealed || was.bomb != bomb || was.marked != marked ||
-               was.hovered != hovered || was.bombNeighbours != bombNeighbours ||
-               !(was.shared == (settings == now.settings ? now : sharedAppearanceInputs(settings))) ||
-               !(was.center == center) || was.size != size;
+               was.hovered != hovered || was.bombNeighbours != bombNeighbours || was.settings != settings ||
+               was.shrinkMarkedBoxes != now.shrinkMarkedBoxes || was.colourblindMode != now.colourblindMode ||
+               was.atlasWidth != now.atlasWidth || !(was.center == center) || was.size != size;
     }
     // Bits of drawCube's face mask, one per face of the cube.
     enum Face : unsigned {

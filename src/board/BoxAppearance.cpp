@@ -68,6 +68,7 @@ Box::SharedAppearanceInputs Box::sharedAppearanceInputs(const Settings* settings
 }
 
 Box::AppearanceInputs Box::currentAppearanceInputs() const {
+    const SharedAppearanceInputs shared = sharedAppearanceInputs(settings);
     AppearanceInputs inputs;
     inputs.computed = true;
     inputs.revealed = revealed;
@@ -75,7 +76,10 @@ Box::AppearanceInputs Box::currentAppearanceInputs() const {
     inputs.marked = marked;
     inputs.hovered = hovered;
     inputs.bombNeighbours = bombNeighbours;
-    inputs.shared = sharedAppearanceInputs(settings);
+    inputs.settings = settings;
+    inputs.shrinkMarkedBoxes = shared.shrinkMarkedBoxes;
+    inputs.colourblindMode = shared.colourblindMode;
+    inputs.atlasWidth = shared.atlasWidth;
     inputs.center = center;
     inputs.size = size;
     return inputs;
