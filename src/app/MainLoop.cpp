@@ -73,7 +73,9 @@ int Application::start() {
 void Application::drawFrame() {
     board.render();
 
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // The screen's own layer lies in front of the whole board, and its quads are drawn in
+    // order over each other: no depth to test, so no depth buffer to clear for it either.
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -105,6 +107,7 @@ void Application::drawFrame() {
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
 }
 
 void Application::advance(double dt) {

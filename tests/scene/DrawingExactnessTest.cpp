@@ -13,6 +13,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -263,6 +264,82 @@ TEST_P(DrawingExactness, TheGameDrawsWhatThePlainDrawingDraws) {
         EXPECT_EQ(d.pixels, 0);
     }
     RecordProperty("differingPixels", d.pixels);
+}
+
+// The screen's own layer as the game first drew it: the depth buffer cleared after the board
+// and every quad depth-tested against it.
+void plainScreenLayer(Application& app) {
+    app.board.render();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, app.framebufferWidth, app.framebufferHeight, 0.0, 0.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPolygonMode(GL_FRONT, GL_FILL);
+    Gui::View* view = app.currentView;
+    if (view->dimBackground) {
+        glBegin(GL_QUADS);
+        glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+        glVertex2i(0, app.framebufferHeight);
+        glVertex2i(app.framebufferWidth, app.framebufferHeight);
+        glVertex2i(app.framebufferWidth, 0);
+        glVertex2i(0, 0);
+        glEnd();
+    }
+    for (Gui::Button* button : view->buttons) {
+        if (button->visible) {
+            button->draw();
+        }
+    }
+    for (Gui::Label* label : view->labels) {
+        if (label->visible) {
+            label->draw();
+        }
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+}
+
+// Every screen over a board with numbers and outlines, in a view where the board reaches
+// under the widgets: the same pixels as the plain layer, none moved.
+class ScreenLayerExactness : public GameFixture {};
+
+TEST_F(ScreenLayerExactness, EveryScreenDrawsOverTheBoardAsWithADepthClear) {
+    game->settings.wireframeMode = WireframeMode::AllFields;
+    board().setup(8, 8, 8, 128);
+    app->newGame();
+    RandomSource source = RandomSource::withSeed(97531);
+    board().placeBombs(board().indexOf(0, 0, 0), source);
+    int safe = 0;
+    for (Box& box : board().boxes) {
+        box.revealed = !box.bomb && ++safe % 2 == 0;
+        box.labelDirty = true;
+        box.updateAppearance();
+    }
+    camera().reset();
+    camera().zoomBy(-camera().distance / 2.0f);
+    const std::pair<const char*, Gui::View*> screens[] = {{"main menu", &app->mainMenu},
+                                                          {"difficulty menu", &app->difficultyMenu},
+                                                          {"options", &app->optionsMenu},
+                                                          {"records", &app->recordsView},
+                                                          {"in game", &app->playView}};
+    for (const auto& [name, screen] : screens) {
+        app->showView(*screen);
+        const int w = app->framebufferWidth;
+        const int h = app->framebufferHeight;
+        // The second frame shows what one frame leaves set for the next.
+        app->drawFrame();
+        app->drawFrame();
+        const Picture fast = Picture::read(w, h);
+        glEnable(GL_DEPTH_TEST);
+        plainScreenLayer(*app);
+        const Picture plain = Picture::read(w, h);
+        glEnable(GL_DEPTH_TEST);
+        EXPECT_EQ(compare(fast, plain).pixels, 0) << name;
+    }
 }
 
 using enum WireframeMode;
