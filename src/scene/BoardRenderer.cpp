@@ -37,7 +37,9 @@ void setProjectionAndView(const Camera& camera, int framebufferWidth, int frameb
     glFrustum(-right, right, -top, top, Camera::nearPlane, Camera::farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The game draws nothing with the stencil buffer; clearing it with the depth buffer lets
+    // a combined depth-stencil buffer be filled whole instead of word by word around it.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The boxes are built in world coordinates: the view is the only transform.
     glMultMatrixf(view.data());
 }
@@ -173,7 +175,7 @@ void Board::render() {
     if (width <= 0 || height <= 0) {
         // A minimised window has no aspect ratio and no viewport to pick through: clear and
         // keep any ray request for when the window has a size again.
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         return;
     }
     setProjectionAndView(*camera, width, height);
