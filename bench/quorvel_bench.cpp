@@ -298,17 +298,25 @@ public:
             if (run.error_occurred) {
                 errors[run.run_name.function_name] = run.error_message;
             }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                // Seconds per iteration, by name and argument.
-                const std::string& args = run.run_name.args;
-                const std::string key = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+            if (run.run_type != Run::RT_Aggregate) {
+                continue;
+            }
+            // Seconds per iteration, by name and argument.
+            const std::string& args = run.run_name.args;
+            const std::string key = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+            if (run.aggregate_name == "median") {
                 medians[key] = run.GetAdjustedRealTime() * timeUnitSeconds(run.time_unit);
                 cpuMedians[key] = run.GetAdjustedCPUTime() * timeUnitSeconds(run.time_unit);
+            } else if (run.aggregate_name == "fastest") {
+                fastest[key] = run.GetAdjustedRealTime() * timeUnitSeconds(run.time_unit);
             }
         }
     }
     std::map<std::string, double> medians;    // wall time
     std::map<std::string, double> cpuMedians; // time of the benchmark's own thread
+    // The fastest repetition: this machine's speed comes and goes with whatever else runs on
+    // its host, so a median far above it says the run was disturbed, not the game slower.
+    std::map<std::string, double> fastest;
     std::map<std::string, std::string> errors;
 };
 
@@ -542,10 +550,17 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
         const auto it = medians.medians.find(key);
         return it != medians.medians.end() ? it->second : -1.0;
     };
+    const auto best = [&](const std::string& key) {
+        const auto it = medians.fastest.find(key);
+        return it != medians.fastest.end() ? it->second : -1.0;
+    };
+    const double emptyBest = best("emptyFrame");
     const double empty = get("emptyFrame");
-    std::printf("\n| figure | median | ratio | goal | met |\n|---|---|---|---|---|\n");
-    std::printf("| empty frame (clear, 2D pass of an empty screen, swap) | %.3f ms | 1 | the unit | |\n",
-                empty * 1e3);
+    std::printf(
+        "\n| figure | median | ratio | goal | met | fastest repetition |\n|---|---|---|---|---|---|\n");
+    std::printf(
+        "| empty frame (clear, 2D pass of an empty screen, swap) | %.3f ms | 1 | the unit | | %.3f ms |\n",
+        empty * 1e3, emptyBest * 1e3);
     const Row frames[] = {
         {"Simple, all hidden, home view", "hiddenBoard/4", 3.0},
         {"Medium, all hidden, home view", "hiddenBoard/6", 3.5},
@@ -559,38 +574,45 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
     for (const Row& row : frames) {
         const double t = get(row.key);
         const double ratio = empty > 0.0 ? t / empty : 0.0;
+        const double fastest = best(row.key);
+        const double fastestRatio = emptyBest > 0.0 ? fastest / emptyBest : 0.0;
         if (row.goalRatio > 0.0) {
-            std::printf("| %s | %.3f ms | %.2f x | <= %.1f x | %s |\n", row.figure.c_str(), t * 1e3, ratio,
-                        row.goalRatio, ratio <= row.goalRatio ? "yes" : "NO");
+            std::printf("| %s | %.3f ms | %.2f x | <= %.1f x | %s | %.3f ms, %.2f x |\n", row.figure.c_str(),
+                        t * 1e3, ratio, row.goalRatio, ratio <= row.goalRatio ? "yes" : "NO", fastest * 1e3,
+                        fastestRatio);
         } else {
-            std::printf("| %s | %.3f ms | %.2f x | reported | |\n", row.figure.c_str(), t * 1e3, ratio);
+            std::printf("| %s | %.3f ms | %.2f x | reported | | %.3f ms, %.2f x |\n", row.figure.c_str(),
+                        t * 1e3, ratio, fastest * 1e3, fastestRatio);
         }
     }
     const double hoverBackground = get("hoverRefresh/0");
     const double hoverBlock = get("hoverRefresh/1");
-    std::printf("| hover refresh, Complex, cursor over the background | %.2f us | | <= 10 us | %s |\n",
-                hoverBackground * 1e6, hoverBackground <= 10e-6 ? "yes" : "NO");
-    std::printf("| hover refresh, Complex, cursor on the block's centre | %.2f us | | <= 10 us | %s |\n",
-                hoverBlock * 1e6, hoverBlock <= 10e-6 ? "yes" : "NO");
     std::printf(
-        "| reveal spreading over the largest empty region (Complex, 16 bombs) | %.2f us | | reported | |\n",
-        get("spreadingReveal") * 1e6);
-    std::printf("| layoutText of every label of the options screen | %.2f us | | reported | |\n",
-                get("optionsLayoutText") * 1e6);
+        "| hover refresh, Complex, cursor over the background | %.2f us | | <= 10 us | %s | %.2f us |\n",
+        hoverBackground * 1e6, hoverBackground <= 10e-6 ? "yes" : "NO", best("hoverRefresh/0") * 1e6);
+    std::printf(
+        "| hover refresh, Complex, cursor on the block's centre | %.2f us | | <= 10 us | %s | %.2f us |\n",
+        hoverBlock * 1e6, hoverBlock <= 10e-6 ? "yes" : "NO", best("hoverRefresh/1") * 1e6);
+    std::printf(
+        "| reveal spreading over the largest empty region (Complex, 16 bombs) | %.2f us | | reported | "
+        "| %.2f us |\n",
+        get("spreadingReveal") * 1e6, best("spreadingReveal") * 1e6);
+    std::printf("| layoutText of every label of the options screen | %.2f us | | reported | | %.2f us |\n",
+                get("optionsLayoutText") * 1e6, best("optionsLayoutText") * 1e6);
     const double startRatio = startup.reference > 0.0 ? startup.game / startup.reference : 0.0;
     std::printf("| start-up to the first frame, game / reference window (%d runs each) | %.0f ms / %.0f ms | "
-                "%.2f x | <= 1.1 x | %s |\n",
+                "%.2f x | <= 1.1 x | %s | |\n",
                 startup.runs, startup.game * 1e3, startup.reference * 1e3, startRatio,
                 startRatio > 0.0 && startRatio <= 1.1 ? "yes" : "NO");
     const double memoryRatio =
         memory.reference > 0 ? static_cast<double>(memory.game) / static_cast<double>(memory.reference) : 0.0;
     std::printf(
         "| peak resident memory (VmHWM), Complex game / reference window | %.1f MB / %.1f MB | %.2f x | "
-        "<= 1.1 x | %s |\n",
+        "<= 1.1 x | %s | |\n",
         memory.game / 1024.0, memory.reference / 1024.0, memoryRatio,
         memoryRatio > 0.0 && memoryRatio <= 1.1 ? "yes" : "NO");
     for (const ScreenAllocations& s : allocations) {
-        std::printf("| operator new calls per steady frame: %s | %.3f | | 0 | %s |\n", s.name, s.perFrame,
+        std::printf("| operator new calls per steady frame: %s | %.3f | | 0 | %s | |\n", s.name, s.perFrame,
                     s.perFrame == 0.0 ? "yes" : "NO");
     }
     for (const auto& [name, message] : medians.errors) {
@@ -601,10 +623,18 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
     }
 }
 
+double fastestOf(const std::vector<double>& repetitions) {
+    return repetitions.empty() ? 0.0 : *std::min_element(repetitions.begin(), repetitions.end());
+}
+
 void registerBenchmarks() {
     const auto frame = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Repetitions(9)->MinTime(0.15)->ReportAggregatesOnly(true)->Unit(
-            benchmark::kMillisecond);
+        b->UseManualTime()
+            ->Repetitions(9)
+            ->MinTime(0.15)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("fastest", fastestOf)
+            ->Unit(benchmark::kMillisecond);
     };
     frame(benchmark::RegisterBenchmark("emptyFrame", emptyFrame));
     frame(benchmark::RegisterBenchmark("hiddenBoard", hiddenBoard)->Arg(4)->Arg(6)->Arg(8));
@@ -614,7 +644,11 @@ void registerBenchmarks() {
     frame(benchmark::RegisterBenchmark("optionsScreen", optionsScreen));
     frame(benchmark::RegisterBenchmark("complexTurning", complexTurning));
     const auto micro = [](benchmark::internal::Benchmark* b) {
-        b->Repetitions(9)->MinTime(0.05)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+        b->Repetitions(9)
+            ->MinTime(0.05)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("fastest", fastestOf)
+            ->Unit(benchmark::kMicrosecond);
     };
     micro(benchmark::RegisterBenchmark("hoverRefresh", hoverRefresh)->Arg(0)->Arg(1));
     micro(benchmark::RegisterBenchmark("spreadingReveal", spreadingReveal));

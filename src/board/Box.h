@@ -15,27 +15,21 @@ struct Texture;
 // Resources own the texture) goes away. Null before that.
 extern Texture* atlasTexture;
 
-// One cell of the grid. Plain record, stored by value in Board::boxes.
+// One cell of the grid. Plain record, stored by value in Board::boxes. The fields the hover
+// refresh reads on every box (the state, the looks inputs then the cube corners) come first,
+// so that pass over the whole block touches as few cache lines of each record as it can.
 struct Box {
     bool labelDirty = false;
     bool bomb = false;
     bool marked = false;
     bool safe = false;
     bool revealed = false;
+    bool hovered = false;
     int bombNeighbours = 0;
     int markedNeighbours = 0;
-    std::array<Vec3, 4> labelCorners{};
-    std::array<Vec3, 8> cubeCorners{};
-    Vec3 color{};
-    bool hovered = false;
     Settings* settings = nullptr;
     Vec3 center{};
     float size = 0.0f;
-    struct TexCoord {
-        float u = 0.0f;
-        float v = 0.0f;
-    };
-    std::array<TexCoord, 4> texCoords{};
     // Everything updateAppearance reads, as it was at its last call. The hover refresh passes
     // over a box whose inputs are unchanged since, as recomputing would write the same values.
     struct AppearanceInputs {
@@ -55,6 +49,14 @@ struct Box {
     };
     AppearanceInputs appearanceInputs{};
 
+    std::array<Vec3, 8> cubeCorners{};
+    std::array<Vec3, 4> labelCorners{};
+    Vec3 color{};
+    struct TexCoord {
+        float u = 0.0f;
+        float v = 0.0f;
+    };
+    std::array<TexCoord, 4> texCoords{};
     // Colour, atlas tile and cube corners from the box's state and the display options
     // (box looks), with the half-texel inset taken from the atlas width.
     void updateAppearance();
