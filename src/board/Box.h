@@ -3,6 +3,7 @@
 #include "math/Vec3.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 struct Settings;
@@ -71,17 +72,25 @@ struct Box {
     };
     static SharedAppearanceInputs sharedAppearanceInputs(const Settings* settings);
     // Whether currentAppearanceInputs() differs from appearanceInputs, without building the
-    // record; now holds the shared inputs as they are now, for boxes with settings
-    // now.settings (any other box is compared in full).
+    // record, floats bit for bit; now holds the shared inputs as they are now, for boxes with
+    // settings now.settings (any other box reads its own).
     bool appearanceInputsChanged(const SharedAppearanceInputs& now) const {
         if (settings != now.settings) {
-            return !(currentAppearanceInputs() == appearanceInputs);
+            return appearanceInputsChanged(sharedAppearanceInputs(settings));
         }
         const AppearanceInputs& was = appearanceInputs;
         return !was.computed || was.revealed != revealed || was.bomb != bomb || was.marked != marked ||
                was.hovered != hovered || was.bombNeighbours != bombNeighbours || was.settings != settings ||
                was.shrinkMarkedBoxes != now.shrinkMarkedBoxes || was.colourblindMode != now.colourblindMode ||
-               was.atlasWidth != now.atlasWidth || !(was.center == center) || was.size != size;
+               was.atlasWidth != now.atlasWidth || !sameBits(was.center, center) || !sameBits(was.size, size);
+    }
+    // Floats compared bit for bit: the same bits give the same looks (a zero's sign or a NaN
+    // included), and the comparison needs no floating-point unit.
+    static bool sameBits(float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    }
+    static bool sameBits(const Vec3& a, const Vec3& b) {
+        return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
     }
     // Bits of drawCube's face mask, one per face of the cube.
     enum Face : unsigned {

@@ -436,6 +436,14 @@ template <typename T> bool sameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+bool sameInputs(const Box::AppearanceInputs& a, const Box::AppearanceInputs& b) {
+    return a.computed == b.computed && a.revealed == b.revealed && a.bomb == b.bomb && a.marked == b.marked &&
+           a.hovered == b.hovered && a.shrinkMarkedBoxes == b.shrinkMarkedBoxes &&
+           a.bombNeighbours == b.bombNeighbours && a.colourblindMode == b.colourblindMode &&
+           a.atlasWidth == b.atlasWidth && a.settings == b.settings && sameBytes(a.center, b.center) &&
+           sameBytes(a.size, b.size);
+}
+
 // Field by field, floats bit for bit (padding between fields does not count).
 bool sameRecord(const Box& a, const Box& b) {
     return a.labelDirty == b.labelDirty && a.bomb == b.bomb && a.marked == b.marked && a.safe == b.safe &&
@@ -443,7 +451,7 @@ bool sameRecord(const Box& a, const Box& b) {
            a.markedNeighbours == b.markedNeighbours && sameBytes(a.labelCorners, b.labelCorners) &&
            sameBytes(a.cubeCorners, b.cubeCorners) && sameBytes(a.color, b.color) && a.hovered == b.hovered &&
            a.settings == b.settings && sameBytes(a.center, b.center) && sameBytes(a.size, b.size) &&
-           sameBytes(a.texCoords, b.texCoords) && a.appearanceInputs == b.appearanceInputs;
+           sameBytes(a.texCoords, b.texCoords) && sameInputs(a.appearanceInputs, b.appearanceInputs);
 }
 
 // The hover refresh as the design writes it: every box loses its highlight and has its looks
@@ -575,4 +583,44 @@ TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
     EXPECT_GT(missedByAnyRay, 50);
     EXPECT_GT(marks, 50);
     EXPECT_GT(reveals, 20);
+}
+
+// Inputs that compare equal as numbers but are other bits still give other looks: a flat box
+// at the origin moved from +0 to -0 has corners of the other sign. The refresh must recompute
+// such a box, and one whose size is not a number must come out as recomputing gives it too.
+TEST(HoverRefresh, RecomputesABoxWhoseCentreOrSizeChangedOnlyInItsBits) {
+    WholeGame game;
+    Board& board = game.app->board;
+    board.setup(4, 4, 4, 10);
+    game.app->newGame();
+    board.clearHover();
+    struct Change {
+        const char* what;
+        Vec3 centreBefore;
+        float sizeBefore;
+        Vec3 centreAfter;
+        float sizeAfter;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Change changes[] = {
+        {"centre +0 to -0", {0.0f, 0.0f, 0.0f}, 0.0f, {-0.0f, 0.0f, -0.0f}, 0.0f},
+        {"size +0 to -0", {1.0f, 2.0f, 3.0f}, 0.0f, {1.0f, 2.0f, 3.0f}, -0.0f},
+        {"size NaN, unchanged", {1.0f, 2.0f, 3.0f}, nan, {1.0f, 2.0f, 3.0f}, nan},
+        {"size NaN to a number", {1.0f, 2.0f, 3.0f}, nan, {1.0f, 2.0f, 3.0f}, 1.0f},
+    };
+    for (const Change& change : changes) {
+        Box& box = board.boxes[5];
+        box.center = change.centreBefore;
+        box.size = change.sizeBefore;
+        box.updateAppearance();
+        box.center = change.centreAfter;
+        box.size = change.sizeAfter;
+        const std::vector<Box> before = board.boxes;
+        board.hoverDirty = true;
+        board.refreshHover();
+        const Box fast = board.boxes[5];
+        board.boxes = before;
+        everyBoxHoverRefresh(board);
+        EXPECT_TRUE(sameRecord(fast, board.boxes[5])) << change.what;
+    }
 }
