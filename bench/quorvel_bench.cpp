@@ -174,6 +174,32 @@ void optionsScreen(benchmark::State& state) {
     timeFrames(state);
 }
 
+// Not the game's image: the hidden Complex board with texturing and the depth test off and
+// nothing on the screen layer. What is left is llvmpipe filling the pixels the block covers
+// with a colour, the least any drawing of those pixels can cost; reported beside the game's
+// frames so that their ratios can be read against it.
+void complexFillFloor(benchmark::State& state) {
+    readyBoard(8, 128);
+    Application& a = app();
+    a.currentView = game->empty.get();
+    for (int i = 0; i < 20; ++i) {
+        a.frame();
+    }
+    glDisable(GL_TEXTURE_2D);
+    for (auto _ : state) {
+        glDisable(GL_DEPTH_TEST); // the frame turns it back on after its screen layer
+        const auto start = Clock::now();
+        a.drawFrame();
+        glfwSwapBuffers(a.window);
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        glfwPollEvents();
+        a.advance(0.0);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+}
+
 void complexTurning(benchmark::State& state) {
     readyBoard(8, 128);
     revealEveryOtherSafeBox();
@@ -570,6 +596,8 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
         {"Complex after a loss (every box a label)", "complexLost", 0.0},
         {"options screen over the hidden Complex board", "optionsScreen", 0.0},
         {"Complex half revealed, camera turning (labels rebuilt)", "complexTurning", 0.0},
+        {"floor, not the game's image: hidden Complex board untextured, no depth test, empty screen",
+         "complexFillFloor", 0.0},
     };
     for (const Row& row : frames) {
         const double t = get(row.key);
@@ -643,6 +671,7 @@ void registerBenchmarks() {
     frame(benchmark::RegisterBenchmark("complexLost", complexLost));
     frame(benchmark::RegisterBenchmark("optionsScreen", optionsScreen));
     frame(benchmark::RegisterBenchmark("complexTurning", complexTurning));
+    frame(benchmark::RegisterBenchmark("complexFillFloor", complexFillFloor));
     const auto micro = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(9)
             ->MinTime(0.05)
