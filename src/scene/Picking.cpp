@@ -59,6 +59,20 @@ struct Bounds {
             high[axis] = std::max(high[axis], std::max(a[axis], b[axis]));
         }
     }
+    // The same as add(box) for a cube whose first corner lies below its opposite one on every
+    // axis (any box of size 0 or more), with half the comparisons.
+    void addOrdered(const Box& box) {
+        const Vec3& a = box.cubeCorners[0];
+        const Vec3& b = box.cubeCorners[6];
+        if (!(a.x <= b.x && a.y <= b.y && a.z <= b.z)) {
+            add(box);
+            return;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], a[axis]);
+            high[axis] = std::max(high[axis], b[axis]);
+        }
+    }
     void add(const Bounds& other) {
         for (int axis = 0; axis < 3; ++axis) {
             low[axis] = std::min(low[axis], other.low[axis]);
@@ -215,7 +229,7 @@ void Board::refreshHover() {
         }
         if (gather) {
             if (!box.revealed) {
-                columns[static_cast<std::size_t>(column)].bounds.add(box);
+                columns[static_cast<std::size_t>(column)].bounds.addOrdered(box);
                 columns[static_cast<std::size_t>(column)].anyHidden = true;
             }
             column = column + 1 == columnCount ? 0 : column + 1;
