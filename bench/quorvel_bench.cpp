@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -119,13 +120,16 @@ void lostBoard() {
 }
 
 // Frames as the loop draws them, timed from the board drawing to the end of the swap; the
-// clock, the board and the screen advance between frames, untimed.
-void timeFrames(benchmark::State& state, double dt = 0.0) {
+// clock, the board and the screen advance between frames, untimed, and so does beforeFrame.
+void timeFrames(benchmark::State& state, double dt = 0.0, const std::function<void()>& beforeFrame = {}) {
     Application& a = app();
     for (int i = 0; i < 20; ++i) {
         a.frame();
     }
     for (auto _ : state) {
+        if (beforeFrame) {
+            beforeFrame();
+        }
         const auto start = Clock::now();
         a.drawFrame();
         glfwSwapBuffers(a.window);
@@ -180,22 +184,10 @@ void optionsScreen(benchmark::State& state) {
 // frames so that their ratios can be read against it.
 void complexFillFloor(benchmark::State& state) {
     readyBoard(8, 128);
-    Application& a = app();
-    a.currentView = game->empty.get();
-    for (int i = 0; i < 20; ++i) {
-        a.frame();
-    }
+    app().currentView = game->empty.get();
     glDisable(GL_TEXTURE_2D);
-    for (auto _ : state) {
-        glDisable(GL_DEPTH_TEST); // the frame turns it back on after its screen layer
-        const auto start = Clock::now();
-        a.drawFrame();
-        glfwSwapBuffers(a.window);
-        const auto end = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        glfwPollEvents();
-        a.advance(0.0);
-    }
+    // Each frame turns the depth test back on after its screen layer.
+    timeFrames(state, 0.0, [] { glDisable(GL_DEPTH_TEST); });
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
 }

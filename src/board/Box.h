@@ -46,7 +46,6 @@ struct Box {
         const Settings* settings = nullptr;
         Vec3 center{};
         float size = 0.0f;
-        bool operator==(const AppearanceInputs&) const = default;
     };
     AppearanceInputs appearanceInputs{};
 
