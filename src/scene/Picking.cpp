@@ -223,7 +223,11 @@ void Board::refreshHover() {
         Box::sharedAppearanceInputs(boxes.empty() ? nullptr : boxes.front().settings);
     int column = 0;
     for (Box& box : boxes) {
-        box.hovered = false;
+        // Written only where set: a store into the record just before the comparison reads
+        // the same bytes as a word would stall that read.
+        if (box.hovered) {
+            box.hovered = false;
+        }
         if (box.appearanceInputsChanged(shared)) {
             box.updateAppearance();
         }

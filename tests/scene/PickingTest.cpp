@@ -1,6 +1,8 @@
+#include "app/Settings.h"
 #include "board/Board.h"
 
 #include "platform/Gl.h"
+#include "resources/Texture.h"
 #include "scene/Camera.h"
 #include "support/GlWindow.h"
 #include "support/WholeGame.h"
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -623,4 +626,61 @@ TEST(HoverRefresh, RecomputesABoxWhoseCentreOrSizeChangedOnlyInItsBits) {
         everyBoxHoverRefresh(board);
         EXPECT_TRUE(sameRecord(fast, board.boxes[5])) << change.what;
     }
+}
+
+// Each input of a box's looks changed straight in the records, the looks left as they were:
+// the refresh must see every one of them and leave the records as recomputing every box does.
+TEST(HoverRefresh, SeesEachLooksInputChangedWithoutTheLooks) {
+    WholeGame game;
+    Board& board = game.app->board;
+    board.setup(4, 4, 4, 10);
+    game.app->newGame();
+    board.clearHover();
+    ASSERT_NE(atlasTexture, nullptr);
+    Settings& settings = game.settings;
+    // The same options in another record: only the pointer differs.
+    Settings other = settings;
+    struct Change {
+        const char* what;
+        std::function<void(Box&)> apply;
+    };
+    const Change changes[] = {
+        {"revealed", [](Box& box) { box.revealed = true; }},
+        {"bomb", [](Box& box) { box.bomb = !box.bomb; }},
+        {"marked", [](Box& box) { box.marked = false; }},
+        {"hovered", [](Box& box) { box.hovered = true; }},
+        {"bomb neighbours", [](Box& box) { box.bombNeighbours += 1; }},
+        {"settings",
+         [&](Box& box) {
+             other = settings;
+             box.settings = &other;
+         }},
+        {"colourblind mode", [&](Box&) { settings.colourblindMode = ColourblindMode::UseColoursAndSymbols; }},
+        {"shrink marked boxes", [&](Box&) { settings.shrinkMarkedBoxes = false; }},
+        {"atlas width", [](Box&) { atlasTexture->width *= 2; }},
+    };
+    const int atlasWidth = atlasTexture->width;
+    for (const Change& change : changes) {
+        settings.colourblindMode = ColourblindMode::UseColours;
+        settings.shrinkMarkedBoxes = true;
+        atlasTexture->width = atlasWidth;
+        for (Box& box : board.boxes) {
+            box.settings = &settings;
+            box.revealed = false;
+            box.hovered = false;
+            box.marked = &box == &board.boxes[5];
+            box.updateAppearance();
+        }
+        change.apply(board.boxes[5]);
+        const std::vector<Box> before = board.boxes;
+        board.hoverDirty = true;
+        board.refreshHover();
+        const std::vector<Box> fast = board.boxes;
+        board.boxes = before;
+        everyBoxHoverRefresh(board);
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            ASSERT_TRUE(sameRecord(fast[i], board.boxes[i])) << change.what << ", box " << i;
+        }
+    }
+    atlasTexture->width = atlasWidth;
 }
