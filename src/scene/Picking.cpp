@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -44,49 +45,62 @@ float intersectTriangle(const Vec3& origin, const Vec3& direction, const Vec3& a
     return t > epsilon ? t : -1.0f;
 }
 
+// x, y and z in one register of four floats, and a fourth lane that no result reads. Each
+// operation works lane by lane, as the same operation on each axis would.
+using Lanes = float __attribute__((vector_size(16)));
+
+// The lanes from a corner and the float stored after it (the fourth lane).
+Lanes lanesAt(const Vec3& corner) {
+    Lanes lanes;
+    std::memcpy(&lanes, &corner, sizeof lanes);
+    return lanes;
+}
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
 // An axis-aligned box around cube corners.
 struct Bounds {
-    Vec3 low{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-             std::numeric_limits<float>::infinity()};
-    Vec3 high{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-              -std::numeric_limits<float>::infinity()};
+    Lanes low{infinity, infinity, infinity, infinity};
+    Lanes high{-infinity, -infinity, -infinity, -infinity};
 
+    // The box's corner 0 and its opposite corner 6, as std::min and std::max would add them
+    // axis by axis (a NaN leaves a bound as it was).
     void add(const Box& box) {
-        const Vec3& a = box.cubeCorners[0];
-        const Vec3& b = box.cubeCorners[6];
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::min(low[axis], std::min(a[axis], b[axis]));
-            high[axis] = std::max(high[axis], std::max(a[axis], b[axis]));
-        }
-    }
-    // The same as add(box) for a cube whose first corner lies below its opposite one on every
-    // axis (any box of size 0 or more), with half the comparisons.
-    void addOrdered(const Box& box) {
-        const Vec3& a = box.cubeCorners[0];
-        const Vec3& b = box.cubeCorners[6];
-        if (!(a.x <= b.x && a.y <= b.y && a.z <= b.z)) {
-            add(box);
-            return;
-        }
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::min(low[axis], a[axis]);
-            high[axis] = std::max(high[axis], b[axis]);
-        }
+        static_assert(std::tuple_size_v<decltype(box.cubeCorners)> == 8, "corner 6 is followed by corner 7");
+        const Lanes a = lanesAt(box.cubeCorners[0]);
+        const Lanes b = lanesAt(box.cubeCorners[6]);
+        const Lanes lesser = b < a ? b : a;
+        const Lanes greater = a < b ? b : a;
+        low = lesser < low ? lesser : low;
+        high = high < greater ? greater : high;
     }
     void add(const Bounds& other) {
+        low = other.low < low ? other.low : low;
+        high = high < other.high ? other.high : high;
+    }
+    // The larger of the bounds' coordinates in magnitude.
+    float extent() const {
+        float result = 0.0f;
         for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::min(low[axis], other.low[axis]);
-            high[axis] = std::max(high[axis], other.high[axis]);
+            result = std::max(result, std::max(std::fabs(low[axis]), std::fabs(high[axis])));
         }
+        return result;
     }
 };
 
 // A ray with its reciprocal direction, for slab tests.
 struct Ray {
-    Vec3 origin;
-    Vec3 inverse; // 1 / direction per axis: an infinity where the direction is 0
+    Lanes origin;
+    Lanes inverse; // 1 / direction per axis: an infinity where the direction is 0
+    // When not negative, the margin of every test: that of bounds around everything tested
+    // (bounds inside other bounds never get a wider margin).
+    float fixedMargin = -1.0f;
 
-    Ray(const Vec3& o, const Vec3& d) : origin(o), inverse{1.0f / d.x, 1.0f / d.y, 1.0f / d.z} {}
+    Ray(const Vec3& o, const Vec3& d)
+        : origin{o.x, o.y, o.z, 0.0f}, inverse{1.0f / d.x, 1.0f / d.y, 1.0f / d.z, 0.0f} {}
+
+    // How far mayHit widens the bounds.
+    static float marginAround(const Bounds& bounds) { return 1e-3f * (1.0f + bounds.extent()) + epsilon; }
 
     // Whether the ray ahead of its origin may meet the bounds. The triangle test can accept a
     // point a rounding error outside its triangle, so the bounds are widened by far more than
@@ -95,24 +109,19 @@ struct Ray {
     // enter, when given, receives where the ray enters the widened bounds (before the origin
     // when it starts inside them).
     bool mayHit(const Bounds& bounds, float* enter = nullptr) const {
-        const Vec3& a = bounds.low;
-        const Vec3& b = bounds.high;
-        const float extent = std::max(
-            std::max(std::fabs(a.x), std::fabs(a.y)),
-            std::max(std::max(std::fabs(a.z), std::fabs(b.x)), std::max(std::fabs(b.y), std::fabs(b.z))));
-        const float margin = 1e-3f * (1.0f + extent) + epsilon;
-        float tNear = -std::numeric_limits<float>::infinity();
-        float tFar = std::numeric_limits<float>::infinity();
+        const float margin = fixedMargin >= 0.0f ? fixedMargin : marginAround(bounds);
+        const Lanes t1 = (bounds.low - margin - origin) * inverse;
+        const Lanes t2 = (bounds.high + margin - origin) * inverse;
+        const Lanes enters = t1 < t2 ? t1 : t2;
+        const Lanes leaves = t1 < t2 ? t2 : t1;
+        float tNear = -infinity;
+        float tFar = infinity;
         for (int axis = 0; axis < 3; ++axis) {
-            const float t1 = (a[axis] - margin - origin[axis]) * inverse[axis];
-            const float t2 = (b[axis] + margin - origin[axis]) * inverse[axis];
-            if (std::isnan(t1) || std::isnan(t2)) {
+            if (std::isnan(t1[axis]) || std::isnan(t2[axis])) {
                 continue; // the ray runs in the slab's boundary plane: no verdict on this axis
             }
-            const float enter = t1 < t2 ? t1 : t2;
-            const float leave = t1 < t2 ? t2 : t1;
-            tNear = enter > tNear ? enter : tNear;
-            tFar = leave < tFar ? leave : tFar;
+            tNear = enters[axis] > tNear ? enters[axis] : tNear;
+            tFar = leaves[axis] < tFar ? leaves[axis] : tFar;
         }
         if (enter != nullptr) {
             *enter = tNear;
@@ -137,8 +146,11 @@ constexpr int gatheredColumns = 64;
 // bounds it misses or enters beyond that hit: a hit inside could only lie farther still,
 // since the bounds are widened far more than any rounding of the distances. Columns and
 // boxes nearer the ray's origin are tried first, which lets those tests pass over most of
-// what lies behind. columnAt(x, y) gives a column's bounds.
-template <typename ColumnAt> int pickAlongColumns(const Board& board, const Ray& ray, ColumnAt columnAt) {
+// what lies behind. columnAt(x, y) gives a column's bounds; rows, when given, holds the bounds
+// of each row of columns (one x), and a row passed over in the same way saves its columns'
+// tests.
+template <typename ColumnAt>
+int pickAlongColumns(const Board& board, const Ray& ray, ColumnAt columnAt, const Column* rows = nullptr) {
     // The i-th of count places along an axis, the nearest to the ray's origin first.
     const auto nearestFirst = [](int i, int count, float direction) {
         return direction < 0.0f ? count - 1 - i : i;
@@ -149,6 +161,13 @@ template <typename ColumnAt> int pickAlongColumns(const Board& board, const Ray&
     int resultRank = 0; // the result's place in x-major order
     for (int i = 0; i < board.countX; ++i) {
         const int x = nearestFirst(i, board.countX, direction.x);
+        if (rows != nullptr) {
+            const Column& row = rows[x];
+            float enter = 0.0f;
+            if (!row.anyHidden || !ray.mayHit(row.bounds, &enter) || (result >= 0 && enter > best)) {
+                continue;
+            }
+        }
         for (int j = 0; j < board.countY; ++j) {
             const int y = nearestFirst(j, board.countY, direction.y);
             const Column column = columnAt(x, y);
@@ -233,7 +252,7 @@ void Board::refreshHover() {
         }
         if (gather) {
             if (!box.revealed) {
-                columns[static_cast<std::size_t>(column)].bounds.addOrdered(box);
+                columns[static_cast<std::size_t>(column)].bounds.add(box);
                 columns[static_cast<std::size_t>(column)].anyHidden = true;
             }
             column = column + 1 == columnCount ? 0 : column + 1;
@@ -242,7 +261,7 @@ void Board::refreshHover() {
     if (hoverEnabled) {
         int i = -1;
         if (gather) {
-            const Ray ray(rayOrigin, rayDirection);
+            Ray ray(rayOrigin, rayDirection);
             Column block;
             for (int c = 0; c < columnCount; ++c) {
                 const Column& each = columns[static_cast<std::size_t>(c)];
@@ -252,9 +271,22 @@ void Board::refreshHover() {
                 }
             }
             if (block.anyHidden && ray.mayHit(block.bounds)) {
-                i = pickAlongColumns(*this, ray, [&](int x, int y) {
-                    return columns[static_cast<std::size_t>(x + countX * y)];
-                });
+                ray.fixedMargin = Ray::marginAround(block.bounds);
+                std::array<Column, gatheredColumns> rows;
+                for (int x = 0; x < countX; ++x) {
+                    Column& row = rows[static_cast<std::size_t>(x)];
+                    for (int y = 0; y < countY; ++y) {
+                        const Column& each = columns[static_cast<std::size_t>(x + countX * y)];
+                        if (each.anyHidden) {
+                            row.bounds.add(each.bounds);
+                            row.anyHidden = true;
+                        }
+                    }
+                }
+                i = pickAlongColumns(
+                    *this, ray,
+                    [&](int x, int y) { return columns[static_cast<std::size_t>(x + countX * y)]; },
+                    rows.data());
             }
         } else {
             i = pickBox();

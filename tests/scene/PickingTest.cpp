@@ -371,7 +371,8 @@ int plainPick(const Board& board) {
 
 // Thousands of rays from all around, aimed at random points, at corners and along the edges
 // where boxes meet, on boards with gaps, marks and spacings: the game's search picks the
-// same box as the plain one every time.
+// same box as the plain one every time, and so does the hover refresh from the bounds it
+// gathers in its pass over the boxes.
 TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
     WholeGame game;
     Board& board = game.app->board;
@@ -424,6 +425,10 @@ TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
                 }
                 const int expected = plainPick(board);
                 ASSERT_EQ(board.pickBox(), expected) << "layout " << layout.count << " ray " << i;
+                // The hover refresh picks from the bounds it gathers in its pass over the boxes.
+                board.hoverEnabled = true;
+                board.refreshHover();
+                ASSERT_EQ(board.hoveredIndex, expected) << "hover, layout " << layout.count << " ray " << i;
                 ++rays;
                 hits += expected >= 0 ? 1 : 0;
             }
