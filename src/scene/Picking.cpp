@@ -93,11 +93,12 @@ struct Ray {
     Lanes origin;
     Lanes inverse; // 1 / direction per axis: an infinity where the direction is 0
     // When not negative, the margin of every test: that of bounds around everything tested
-    // (bounds inside other bounds never get a wider margin).
-    float fixedMargin = -1.0f;
+    // (bounds inside other bounds never get a wider margin). Otherwise each bounds' own.
+    float fixedMargin;
 
-    Ray(const Vec3& o, const Vec3& d)
-        : origin{o.x, o.y, o.z, 0.0f}, inverse{1.0f / d.x, 1.0f / d.y, 1.0f / d.z, 0.0f} {}
+    Ray(const Vec3& o, const Vec3& d, float fixedMargin = -1.0f)
+        : origin{o.x, o.y, o.z, 0.0f}, inverse{1.0f / d.x, 1.0f / d.y, 1.0f / d.z, 0.0f},
+          fixedMargin(fixedMargin) {}
 
     // How far mayHit widens the bounds.
     static float marginAround(const Bounds& bounds) { return 1e-3f * (1.0f + bounds.extent()) + epsilon; }
@@ -134,6 +135,21 @@ struct Ray {
 struct Column {
     Bounds bounds;
     bool anyHidden = false;
+
+    // A box of the column, counted only while hidden.
+    void add(const Box& box) {
+        if (!box.revealed) {
+            bounds.add(box);
+            anyHidden = true;
+        }
+    }
+    // Other columns' hidden boxes, as for the bounds of a row or of the whole block.
+    void add(const Column& other) {
+        if (other.anyHidden) {
+            bounds.add(other.bounds);
+            anyHidden = true;
+        }
+    }
 };
 
 // The most columns whose bounds the hover refresh gathers while it passes over the boxes
@@ -159,20 +175,20 @@ int pickAlongColumns(const Board& board, const Ray& ray, ColumnAt columnAt, cons
     float best = -1.0f;
     int result = -1;
     int resultRank = 0; // the result's place in x-major order
+    // Whether nothing inside the bounds can be hit nearer than the nearest hit so far.
+    const auto passOver = [&](const Bounds& bounds) {
+        float enter = 0.0f;
+        return !ray.mayHit(bounds, &enter) || (result >= 0 && enter > best);
+    };
     for (int i = 0; i < board.countX; ++i) {
         const int x = nearestFirst(i, board.countX, direction.x);
-        if (rows != nullptr) {
-            const Column& row = rows[x];
-            float enter = 0.0f;
-            if (!row.anyHidden || !ray.mayHit(row.bounds, &enter) || (result >= 0 && enter > best)) {
-                continue;
-            }
+        if (rows != nullptr && (!rows[x].anyHidden || passOver(rows[x].bounds))) {
+            continue;
         }
         for (int j = 0; j < board.countY; ++j) {
             const int y = nearestFirst(j, board.countY, direction.y);
             const Column column = columnAt(x, y);
-            float enter = 0.0f;
-            if (!column.anyHidden || !ray.mayHit(column.bounds, &enter) || (result >= 0 && enter > best)) {
+            if (!column.anyHidden || passOver(column.bounds)) {
                 continue;
             }
             for (int k = 0; k < board.countZ; ++k) {
@@ -184,7 +200,7 @@ int pickAlongColumns(const Board& board, const Ray& ray, ColumnAt columnAt, cons
                 }
                 Bounds own;
                 own.add(box);
-                if (!ray.mayHit(own, &enter) || (result >= 0 && enter > best)) {
+                if (passOver(own)) {
                     continue;
                 }
                 const float t = box.intersect(board.rayOrigin, direction);
@@ -251,36 +267,25 @@ void Board::refreshHover() {
             box.updateAppearance();
         }
         if (gather) {
-            if (!box.revealed) {
-                columns[static_cast<std::size_t>(column)].bounds.add(box);
-                columns[static_cast<std::size_t>(column)].anyHidden = true;
-            }
+            columns[static_cast<std::size_t>(column)].add(box);
             column = column + 1 == columnCount ? 0 : column + 1;
         }
     }
     if (hoverEnabled) {
         int i = -1;
         if (gather) {
-            Ray ray(rayOrigin, rayDirection);
             Column block;
             for (int c = 0; c < columnCount; ++c) {
-                const Column& each = columns[static_cast<std::size_t>(c)];
-                if (each.anyHidden) {
-                    block.bounds.add(each.bounds);
-                    block.anyHidden = true;
-                }
+                block.add(columns[static_cast<std::size_t>(c)]);
             }
+            // Every test of this pick widens by the whole block's margin.
+            const Ray ray(rayOrigin, rayDirection, Ray::marginAround(block.bounds));
             if (block.anyHidden && ray.mayHit(block.bounds)) {
-                ray.fixedMargin = Ray::marginAround(block.bounds);
                 std::array<Column, gatheredColumns> rows;
                 for (int x = 0; x < countX; ++x) {
-                    Column& row = rows[static_cast<std::size_t>(x)];
                     for (int y = 0; y < countY; ++y) {
-                        const Column& each = columns[static_cast<std::size_t>(x + countX * y)];
-                        if (each.anyHidden) {
-                            row.bounds.add(each.bounds);
-                            row.anyHidden = true;
-                        }
+                        rows[static_cast<std::size_t>(x)].add(
+                            columns[static_cast<std::size_t>(x + countX * y)]);
                     }
                 }
                 i = pickAlongColumns(
@@ -311,11 +316,7 @@ int Board::pickBox() const {
     return pickAlongColumns(*this, Ray(rayOrigin, rayDirection), [this](int x, int y) {
         Column column;
         for (int z = 0; z < countZ; ++z) {
-            const Box& box = boxes[static_cast<std::size_t>(indexOf(x, y, z))];
-            if (!box.revealed) {
-                column.bounds.add(box);
-                column.anyHidden = true;
-            }
+            column.add(boxes[static_cast<std::size_t>(indexOf(x, y, z))]);
         }
         return column;
     });
