@@ -7,7 +7,7 @@
 BUILD = build
 XVFB = xvfb-run -a -s "-screen 0 1600x1200x24 -noreset"
 
-.PHONY: run test build setup clean format sanitize soak fuzz bench windows
+.PHONY: run test build setup clean format sanitize soak fuzz bench windows web serve-web
 
 run: build
 	./build/quorvel
@@ -72,8 +72,30 @@ windows: setup
 	cd $(WINDOWS_BUILD)/game && cpack
 	bash scripts/windows-test.sh $(WINDOWS_BUILD)/game
 
+# The browser game, built with emscripten: its sound libraries (built once into
+# build-web/deps), the site in build-web/site (our page, the game's script, WebAssembly and
+# data, the icon) and Quorvel-1.0.0-web.zip of it, then the browser tests: the logic tests
+# under node and the page in headless Chromium (puppeteer-core, pinned by
+# tests/web/package-lock.json). The media come from the Linux build's generator, and the
+# desktop game gives the first frame the page is compared with.
+WEB_BUILD = build-web
+web: setup
+	@bash scripts/setup.sh scripts/apt-packages-web.txt
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset default; fi
+	cmake --build --preset default --target resources quorvel
+	bash scripts/web-deps.sh $(WEB_BUILD)/deps
+	@if [ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]; then \
+		npm ci --prefix tests/web --no-audit --no-fund; fi
+	@if [ ! -f $(WEB_BUILD)/game/build.ninja ]; then cmake --preset web; fi
+	cmake --build --preset web
+	bash scripts/web-test.sh $(WEB_BUILD)/game
+
+# Plays the site built by `make web` at http://127.0.0.1:8000/ (any static server will do).
+serve-web:
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-fuzz $(WINDOWS_BUILD)
+	rm -rf build build-sanitize build-fuzz $(WINDOWS_BUILD) $(WEB_BUILD)

@@ -20,6 +20,7 @@ add_link_options(-static)
 file(GLOB_RECURSE QUORVEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(REMOVE_ITEM QUORVEL_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/platform/Folders.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp ${CMAKE_SOURCE_DIR}/src/platform/AudioEngine.cpp)
+list(FILTER QUORVEL_SOURCES EXCLUDE REGEX "Web\\.cpp$")
 add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
 target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(quorvel_core PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

@@ -42,6 +42,12 @@ public:
     // events are polled, advancing the clock, the board and the screen by dt.
     void drawFrame();
     void advance(double dt);
+    // The frame of a web page, where the browser delivers input between page frames rather
+    // than while the frame polls for it: the frame advances by the time since the last one
+    // first and then draws, so input is still followed by an update before the next drawing,
+    // and no screen is drawn before its first update. The browser shows the drawing when the
+    // page's frame returns.
+    void pageFrame();
 
     void quit();
     void newGame();

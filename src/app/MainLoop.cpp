@@ -87,8 +87,10 @@ void Application::drawFrame() {
 
     Gui::View* view = currentView;
     if (view->dimBackground) {
-        glBegin(GL_QUADS);
+        // The colour before the batch: emulated GL (in a web page) gives a colour set inside
+        // a batch to the next vertex only.
         glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+        glBegin(GL_QUADS);
         glVertex2i(0, framebufferHeight);
         glVertex2i(framebufferWidth, framebufferHeight);
         glVertex2i(framebufferWidth, 0);
@@ -129,6 +131,14 @@ void Application::frame() {
     previousTime = now;
     glfwPollEvents();
     advance(dt);
+}
+
+void Application::pageFrame() {
+    const double now = glfwGetTime();
+    const double dt = now - previousTime;
+    previousTime = now;
+    advance(dt);
+    drawFrame();
 }
 
 int Application::teardown() {

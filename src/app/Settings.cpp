@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Gl.h"
+#include "platform/Storage.h"
 
 #include <cmath>
 #include <cstring>
@@ -147,5 +148,9 @@ bool Settings::saveSettings() const {
             }
         }
     }
-    return Files::writeAtomically(dataFilePath(), merged.fileImage());
+    const bool written = Files::writeAtomically(dataFilePath(), merged.fileImage());
+    if (written) {
+        Storage::persist();
+    }
+    return written;
 }

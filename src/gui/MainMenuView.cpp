@@ -1,6 +1,7 @@
 #include "gui/MainMenuView.h"
 
 #include "app/Application.h"
+#include "platform/Program.h"
 
 namespace Gui {
 
@@ -20,16 +21,20 @@ MainMenuView::MainMenuView(Application& app)
     buttons.push_back(&optionsButton);
     exitButton.setText("Exit");
     exitButton.onActivate = [this] { this->app->quit(); };
-    buttons.push_back(&exitButton);
+    // A web page cannot close itself: there Exit is not offered, and its place stays empty.
+    if (Program::canClose) {
+        buttons.push_back(&exitButton);
+    }
     versionLabel.setText("Version 1.0.0");
     labels.push_back(&versionLabel);
 }
 
-// Escape: back to the game once a difficulty has been chosen, otherwise leave the program.
+// Escape: back to the game once a difficulty has been chosen, otherwise leave the program
+// (where it can close itself).
 void MainMenuView::back() {
     if (app->gameState != NoGame) {
         app->showView(app->playView);
-    } else {
+    } else if (Program::canClose) {
         app->quit();
     }
 }

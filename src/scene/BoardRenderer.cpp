@@ -94,6 +94,7 @@ public:
         }
         glPolygonMode(GL_FRONT, GL_FILL);
         glBindTexture(GL_TEXTURE_2D, atlasTextureId());
+        glColor3f(colour.x, colour.y, colour.z);
         glBegin(GL_QUADS);
         open = true;
     }
@@ -126,8 +127,8 @@ private:
 void drawLabel(const Box& box) {
     glPolygonMode(GL_FRONT, GL_FILL);
     glBindTexture(GL_TEXTURE_2D, atlasTextureId());
-    glBegin(GL_QUADS);
     glColor3f(box.color.x, box.color.y, box.color.z);
+    glBegin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {
         glTexCoord2f(box.texCoords[k].u, box.texCoords[k].v);
         glVertex3fv(box.labelCorners[k].data());
@@ -151,12 +152,38 @@ RevealedLook revealedLook(const Box& box, const Settings& settings) {
     return {outline, box.bomb || indicator};
 }
 
+// The edges of the cube's faces that turn towards the eye, as lines: what GL_LINE polygon
+// mode draws with back faces culled, for where polygon modes do not work. A face turns
+// towards the eye when the eye lies on the outer side of its plane; the corners of a face go
+// counter-clockwise seen from outside, as GL's front faces do.
+void drawFrontFaceEdges(const Box& box, const Vec3& eye) {
+    glColor3f(black.x, black.y, black.z);
+    glBegin(GL_LINES);
+    for (const auto& face : faceCorners) {
+        const Vec3& first = box.cubeCorners[face[0]];
+        const Vec3 normal = cross(box.cubeCorners[face[1]] - first, box.cubeCorners[face[2]] - first);
+        if (dot(normal, eye - first) <= 0.0f) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            glVertex3fv(box.cubeCorners[face[k]].data());
+            glVertex3fv(box.cubeCorners[face[(k + 1) % 4]].data());
+        }
+    }
+    glEnd();
+}
+
 void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {
     if (look.outline) {
-        glPolygonMode(GL_FRONT, GL_LINE);
-        glBegin(GL_QUADS);
-        box.drawCube(black);
-        glEnd();
+        if (glPolygonModeWorks) {
+            glPolygonMode(GL_FRONT, GL_LINE);
+            glColor3f(black.x, black.y, black.z);
+            glBegin(GL_QUADS);
+            box.drawCube(black);
+            glEnd();
+        } else {
+            drawFrontFaceEdges(box, camera.eye);
+        }
     }
     if (look.label) {
         if (box.labelDirty) {
@@ -235,8 +262,7 @@ unsigned Board::visibleFaces(int index) const {
     return faces;
 }
 
-void Box::drawCube(const Vec3& colour, unsigned faces) const {
-    glColor3f(colour.x, colour.y, colour.z);
+void Box::drawCube(const Vec3& /*colour*/, unsigned faces) const {
     for (int f = 0; f < 6; ++f) {
         if ((faces & (1u << f)) == 0) {
             continue;

@@ -249,8 +249,9 @@ TEST_F(SettingsFile, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     ASSERT_TRUE(settings.saveSettings());
     const Bytes before = readFile(path());
 
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no per-process file-size limit to make a write fail part-way";
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "Windows and emscripten's file system have no per-process file-size limit to make a "
+                    "write fail part-way";
 #else
     // A full disk: every write beyond 20 bytes fails with EFBIG instead of killing the process.
     rlimit old{};
@@ -286,7 +287,8 @@ TEST_F(SettingsFile, ANegativeZeroTimeLoadsAsZero) {
 }
 
 // Windows has no named pipes of this kind; its file code checks the handle's type instead.
-#ifndef _WIN32
+// Emscripten's file system (in the browser, and on node in the logic tests) makes none.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // A named pipe where data.bin should be (or a link to one, as /dev/stdin can be) would hang
 // the start in open or read; it counts as unreadable instead. The pipe's writer offers values
 // that are not the defaults, so a reader that took the pipe would show it.

@@ -1,0 +1,80 @@
+# The browser build, compiled with Debian's emscripten (cmake/presets: the web preset). Ogg
+# and Vorbis are static libraries built from Debian's sources by scripts/web-deps.sh into the
+# prefix on CMAKE_FIND_ROOT_PATH; GLFW, OpenAL and the fixed-function GL emulation come with
+# emscripten. The media come from the Linux build's generator, taken unchanged from
+# QUORVEL_HOST_BUILD_DIR and packed into the page's data file. The site (our own page, the
+# game's script, its WebAssembly, its data and the icon) goes to QUORVEL_WEB_SITE_DIR, and
+# the zip of it beside that folder.
+set(QUORVEL_HOST_BUILD_DIR "" CACHE PATH "Linux build folder whose media generator made Resources/ and the icon")
+set(QUORVEL_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is built into")
+set(QUORVEL_HOST_ICON ${QUORVEL_HOST_BUILD_DIR}/com.ostrebind.Quorvel.png)
+if(NOT EXISTS "${QUORVEL_HOST_BUILD_DIR}/Resources/textures.tga" OR NOT EXISTS "${QUORVEL_HOST_ICON}")
+    message(FATAL_ERROR "QUORVEL_HOST_BUILD_DIR must name a Linux build with its media made "
+                        "(cmake --build <dir> --target resources)")
+endif()
+
+find_package(Vorbis REQUIRED CONFIG)
+
+file(GLOB_RECURSE QUORVEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+# The page has its own way into the game (GameMainWeb.cpp), its own folders and its own
+# storage.
+list(REMOVE_ITEM QUORVEL_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/GameMain.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/Folders.cpp ${CMAKE_SOURCE_DIR}/src/platform/Storage.cpp)
+list(FILTER QUORVEL_SOURCES EXCLUDE REGEX "(Windows|XAudio2)\\.cpp$")
+add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
+target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_features(quorvel_core PUBLIC cxx_std_20)
+target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile PRIVATE quorvel_warnings)
+# GLFW 3 on the canvas, the game's immediate-mode GL emulated on WebGL, OpenAL on WebAudio,
+# and the data folder kept in IndexedDB.
+target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -lopenal -lidbfs.js
+                    -sALLOW_MEMORY_GROWTH=1)
+
+set(QUORVEL_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
+file(GLOB QUORVEL_HOST_MEDIA CONFIGURE_DEPENDS ${QUORVEL_HOST_BUILD_DIR}/Resources/*)
+add_custom_command(
+    OUTPUT ${QUORVEL_RESOURCES_DIR}/textures.tga
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${QUORVEL_HOST_BUILD_DIR}/Resources ${QUORVEL_RESOURCES_DIR}
+    DEPENDS ${QUORVEL_HOST_MEDIA}
+    COMMENT "Taking the game's media from the Linux build"
+    VERBATIM)
+add_custom_target(resources ALL DEPENDS ${QUORVEL_RESOURCES_DIR}/textures.tga)
+
+# A page of the game: <name>.js, .wasm and .data (the media at /Resources/ in the page's
+# file system) in folder, with our own page as index.html loading <name>.js.
+function(quorvel_page target folder)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder}
+                          LINK_DEPENDS "${QUORVEL_HOST_MEDIA}")
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${QUORVEL_RESOURCES_DIR}@/Resources"
+                        "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/GameMainWeb.js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/GameMainWeb.js)
+    add_dependencies(${target} resources)
+    set(QUORVEL_PAGE_SCRIPT ${target}.js)
+    configure_file(${CMAKE_SOURCE_DIR}/dist/web/index.html ${folder}/index.html @ONLY)
+endfunction()
+
+add_executable(quorvel src/app/main.cpp)
+target_link_libraries(quorvel PRIVATE quorvel_core quorvel_warnings)
+quorvel_page(quorvel ${QUORVEL_WEB_SITE_DIR})
+configure_file(${QUORVEL_HOST_ICON} ${QUORVEL_WEB_SITE_DIR}/quorvel.png COPYONLY)
+
+# The zip holds the site in one folder named like the Windows zip.
+get_filename_component(QUORVEL_WEB_OUTPUT_DIR ${QUORVEL_WEB_SITE_DIR} DIRECTORY)
+set(QUORVEL_WEB_PACKAGE Quorvel-${PROJECT_VERSION}-web)
+set(QUORVEL_WEB_ZIP ${QUORVEL_WEB_OUTPUT_DIR}/${QUORVEL_WEB_PACKAGE}.zip)
+set(QUORVEL_WEB_STAGE ${CMAKE_BINARY_DIR}/zip)
+add_custom_command(
+    OUTPUT ${QUORVEL_WEB_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUORVEL_WEB_STAGE} ${QUORVEL_WEB_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${QUORVEL_WEB_SITE_DIR} ${QUORVEL_WEB_STAGE}/${QUORVEL_WEB_PACKAGE}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${QUORVEL_WEB_STAGE} ${CMAKE_COMMAND} -E tar cf ${QUORVEL_WEB_ZIP}
+            --format=zip ${QUORVEL_WEB_PACKAGE}
+    DEPENDS quorvel ${QUORVEL_WEB_SITE_DIR}/index.html ${QUORVEL_WEB_SITE_DIR}/quorvel.png
+    COMMENT "Packing ${QUORVEL_WEB_PACKAGE}.zip"
+    VERBATIM)
+add_custom_target(web_zip ALL DEPENDS ${QUORVEL_WEB_ZIP})
+
+if(QUORVEL_TESTS)
+    enable_testing()
+    add_subdirectory(tests)
+endif()

@@ -1,0 +1,82 @@
+// Playing the seeded test page with real input (puppeteer's mouse and keyboard on the
+// canvas), guided by the page's probe: where the buttons are, where each box can be clicked.
+import { probe, frames } from "./browser.mjs";
+
+export const GameState = { NoGame: 0, Ready: 1, Running: 2, Over: 3 };
+
+async function ratio(page) {
+  return page.evaluate(() => window.devicePixelRatio);
+}
+
+// Framebuffer pixels to the page's CSS pixels.
+export async function cssPoint(page, [x, y]) {
+  const r = await ratio(page);
+  return [x / r, y / r];
+}
+
+export async function clickButton(page, text, button = "left") {
+  const state = await probe(page);
+  const found = state.buttons.find((b) => b.text === text);
+  if (!found) {
+    throw new Error(`no button "${text}" on screen "${state.screen}": ${state.buttons.map((b) => b.text)}`);
+  }
+  const [left, top, right, bottom] = found.rect;
+  const [x, y] = await cssPoint(page, [(left + right) / 2, (top + bottom) / 2]);
+  await page.mouse.move(x, y);
+  await frames(page, 2);
+  await page.mouse.click(x, y, { button, delay: 40 });
+  await frames(page, 2);
+}
+
+// Every box, with a framebuffer pixel that picks it (null where none was found).
+export async function boxes(page) {
+  await page.evaluate(() => {
+    window.Module.boxesWanted = true;
+  });
+  await page.waitForFunction(() => !window.Module.boxesWanted, { timeout: 20000 });
+  return page.evaluate(() => window.Module.boxes);
+}
+
+export async function clickBox(page, pixel, button = "left") {
+  const [x, y] = await cssPoint(page, pixel);
+  await page.mouse.move(x, y);
+  await frames(page, 2);
+  await page.mouse.click(x, y, { button, delay: 40 });
+  await frames(page, 2);
+}
+
+// Play, then Simple; the boxes then spread as far as they go (the Expand key held), so that
+// every box shows between the others.
+export async function startSimpleGame(page) {
+  await clickButton(page, "Play");
+  await clickButton(page, "Simple");
+  await page.keyboard.down("z");
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  await page.keyboard.up("z");
+  await frames(page, 2);
+}
+
+// Reveals every safe box and marks every bomb, with the mouse, until the game is over.
+export async function playToTheEnd(page) {
+  for (let step = 0; step < 400; ++step) {
+    const state = await probe(page);
+    if (state.gameState === GameState.Over) {
+      return state;
+    }
+    const all = await boxes(page);
+    const placed = state.gameState !== GameState.Ready;
+    const safe = all.find((b) => b.pixel && !b.revealed && !b.marked && (!placed || !b.bomb));
+    const bomb = placed && all.find((b) => b.pixel && b.bomb && !b.marked);
+    if (safe) {
+      await clickBox(page, safe.pixel, "left");
+    } else if (bomb) {
+      await clickBox(page, bomb.pixel, "right");
+    } else {
+      // Nothing to click from here: turn the camera a little with the keyboard.
+      await page.keyboard.down("d");
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.keyboard.up("d");
+    }
+  }
+  throw new Error("the game did not end");
+}
