@@ -1,6 +1,7 @@
 // The page's first frame against the desktop game's first frame at the same size: the same
 // main menu over the same board, but for Exit, which the page does not offer (its place is
-// masked in both). What differs may only be edges of glyphs and texels.
+// masked in both). What differs may only be edges of glyphs and texels; blending rounds a
+// level apart in places between Mesa and the browser's WebGL, which the comparison allows.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -18,9 +19,9 @@ const shots = process.env.QUORVEL_SHOTS_DIR;
 // margin, 80 pixels high, a short word centred on x 320.
 const exitMask = "rectangle 240,405 400,490";
 
-function differingPixels(a, b) {
+function differingPixels(a, b, fuzz) {
   try {
-    execFileSync("compare", ["-metric", "AE", a, b, "null:"], { stdio: ["ignore", "ignore", "pipe"] });
+    execFileSync("compare", ["-fuzz", fuzz, "-metric", "AE", a, b, "null:"], { stdio: ["ignore", "ignore", "pipe"] });
     return 0;
   } catch (error) {
     const count = Number(String(error.stderr).trim().split(/\s/)[0]);
@@ -59,8 +60,10 @@ test("the page's first frame is the desktop game's first frame, Exit aside", asy
   }
   const size = execFileSync("identify", ["-format", "%wx%h", masked[0]]).toString();
   assert.equal(size, "640x640", "the desktop window's size");
-  const differing = differingPixels(masked[0], masked[1]);
-  console.log(`first frame: ${differing} of 409600 pixels differ (Exit masked)`);
+  // One level of 255 is 0.4 %.
+  const differing = differingPixels(masked[0], masked[1], "1%");
+  const exact = differingPixels(masked[0], masked[1], "0");
+  console.log(`first frame: ${differing} of 409600 pixels differ by more than 1 % (${exact} at all), Exit masked`);
   // Font and texel edges: the probe of the browser build saw 560 to 770.
   assert.ok(differing <= 1500, `${differing} pixels differ`);
 });

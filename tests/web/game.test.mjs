@@ -87,8 +87,11 @@ test("a right click marks the box under it and opens no menu; a drag turns the c
       });
     });
     await startSimpleGame(page);
-    const target = (await boxes(page)).findIndex((b) => b.pixel);
-    const pixel = (await boxes(page))[target].pixel;
+    // Marks count once the first reveal has started the game.
+    await clickBox(page, (await boxes(page)).find((b) => b.pixel).pixel, "left");
+    const running = await boxes(page);
+    const target = running.findIndex((b) => b.pixel);
+    const pixel = running[target].pixel;
     await clickBox(page, pixel, "right");
     assert.equal((await boxes(page))[target].marked, true, "the box is marked");
     assert.equal(await page.evaluate(() => window.menusOpened), 0, "no context menu");
@@ -104,7 +107,9 @@ test("a right click marks the box under it and opens no menu; a drag turns the c
     await page.mouse.up();
     const after = await probe(page);
     assert.notDeepEqual(after.eye, eye, "the camera turned");
-    assert.equal(after.gameState, GameState.Ready, "nothing was revealed");
+    assert.equal(after.gameState, GameState.Running);
+    assert.equal((await boxes(page)).filter((b) => b.revealed).length, running.filter((b) => b.revealed).length,
+      "nothing was revealed");
     assert.deepEqual(page.problems, []);
   });
 });
@@ -133,6 +138,7 @@ test("on a HiDPI screen the backing store has twice the CSS size and a click hit
     assert.deepEqual(size, [1280, 1280, 640]);
     assert.deepEqual((await probe(page)).framebuffer, [1280, 1280]);
     await startSimpleGame(page);
+    await clickBox(page, (await boxes(page)).find((b) => b.pixel).pixel, "left");
     const all = await boxes(page);
     const target = all.findIndex((b) => b.pixel);
     await clickBox(page, all[target].pixel, "right");
