@@ -87,10 +87,13 @@ void Application::drawFrame() {
 
     Gui::View* view = currentView;
     if (view->dimBackground) {
-        // The colour before the batch: emulated GL (in a web page) gives a colour set inside
-        // a batch to the next vertex only.
-        glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+        if (glEmulated) {
+            glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+        }
         glBegin(GL_QUADS);
+        if (!glEmulated) {
+            glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+        }
         glVertex2i(0, framebufferHeight);
         glVertex2i(framebufferWidth, framebufferHeight);
         glVertex2i(framebufferWidth, 0);

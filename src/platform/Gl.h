@@ -5,10 +5,14 @@
 #include <GLFW/glfw3.h>
 
 // In a web page the fixed-function calls run on WebGL through emscripten's emulation of
-// them, which has no polygon modes: glPolygonMode does nothing there, and outlines are drawn
-// as lines instead.
+// them. It differs from desktop GL in two ways the drawing must know: glPolygonMode does
+// nothing (outlines are drawn as lines there), and a colour set between glBegin and glEnd
+// goes to the next vertex only (every batch's colour is set before it begins there). The
+// desktop keeps setting colours inside its batches: Mesa rounds some tinted texels
+// differently when the colour is not a vertex attribute, and the desktop's image stays as it
+// was.
 #ifdef __EMSCRIPTEN__
-inline constexpr bool glPolygonModeWorks = false;
+inline constexpr bool glEmulated = true;
 #else
-inline constexpr bool glPolygonModeWorks = true;
+inline constexpr bool glEmulated = false;
 #endif

@@ -94,7 +94,9 @@ public:
         }
         glPolygonMode(GL_FRONT, GL_FILL);
         glBindTexture(GL_TEXTURE_2D, atlasTextureId());
-        glColor3f(colour.x, colour.y, colour.z);
+        if (glEmulated) {
+            glColor3f(colour.x, colour.y, colour.z);
+        }
         glBegin(GL_QUADS);
         open = true;
     }
@@ -127,8 +129,13 @@ private:
 void drawLabel(const Box& box) {
     glPolygonMode(GL_FRONT, GL_FILL);
     glBindTexture(GL_TEXTURE_2D, atlasTextureId());
-    glColor3f(box.color.x, box.color.y, box.color.z);
+    if (glEmulated) {
+        glColor3f(box.color.x, box.color.y, box.color.z);
+    }
     glBegin(GL_QUADS);
+    if (!glEmulated) {
+        glColor3f(box.color.x, box.color.y, box.color.z);
+    }
     for (int k = 0; k < 4; ++k) {
         glTexCoord2f(box.texCoords[k].u, box.texCoords[k].v);
         glVertex3fv(box.labelCorners[k].data());
@@ -175,9 +182,8 @@ void drawFrontFaceEdges(const Box& box, const Vec3& eye) {
 
 void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {
     if (look.outline) {
-        if (glPolygonModeWorks) {
+        if (!glEmulated) {
             glPolygonMode(GL_FRONT, GL_LINE);
-            glColor3f(black.x, black.y, black.z);
             glBegin(GL_QUADS);
             box.drawCube(black);
             glEnd();
@@ -262,7 +268,10 @@ unsigned Board::visibleFaces(int index) const {
     return faces;
 }
 
-void Box::drawCube(const Vec3& /*colour*/, unsigned faces) const {
+void Box::drawCube(const Vec3& colour, unsigned faces) const {
+    if (!glEmulated) {
+        glColor3f(colour.x, colour.y, colour.z);
+    }
     for (int f = 0; f < 6; ++f) {
         if ((faces & (1u << f)) == 0) {
             continue;
