@@ -447,7 +447,8 @@ struct Growth {
 // blocks are the same at every checkpoint, and its bytes grow by up to 192 when a label shows
 // a longer text than ever before (a label keeps its largest text array); Mesa's llvmpipe adds
 // 3 blocks and about 4 KiB when it compiles a variant for a drawing state first met after the
-// first checkpoint. A leak of 1 KiB every 100 frames grows both by 10 at every checkpoint.
+// first checkpoint, and one run gained 259 blocks and 78 KiB in one step that the same seed
+// did not show again. A leak of 1 KiB every 100 frames grows both by 10 at every checkpoint.
 constexpr long long heapBlockSlack = 8;
 constexpr long long heapByteSlack = 8 * 1024;
 
