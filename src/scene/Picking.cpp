@@ -1,7 +1,6 @@
 #include "board/Board.h"
 
 #include "app/Application.h"
-#include "platform/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -218,30 +217,45 @@ int pickAlongColumns(const Board& board, const Ray& ray, ColumnAt columnAt, cons
 
 } // namespace
 
-Vec3 unprojectCursor(float x, float y, float depth) {
-    std::array<GLdouble, 16> modelView{};
-    std::array<GLdouble, 16> projection{};
-    std::array<GLint, 4> viewport{};
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView.data());
-    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    GLdouble wx = 0.0;
-    GLdouble wy = 0.0;
-    GLdouble wz = 0.0;
-    // Window y grows upward from the bottom; the cursor's grows downward from the top.
-    gluUnProject(x, static_cast<GLdouble>(viewport[3]) - y, depth, modelView.data(), projection.data(),
-                 viewport.data(), &wx, &wy, &wz);
-    return {static_cast<float>(wx), static_cast<float>(wy), static_cast<float>(wz)};
+Vec3 unprojectCursor(const DrawnView& drawn, float x, float y, float depth) {
+    const double near = drawn.nearPlane;
+    const double far = drawn.farPlane;
+    // Normalised device coordinates: window y grows upward, the cursor's downward.
+    const double ndcX = 2.0 * x / drawn.framebufferWidth - 1.0;
+    const double ndcY = 1.0 - 2.0 * y / drawn.framebufferHeight;
+    const double ndcZ = 2.0 * depth - 1.0;
+    // Back through the frustum to eye space (-near at depth 0, -far at depth 1) ...
+    const double eyeZ = 2.0 * far * near / ((far - near) * ndcZ - (far + near));
+    const double scale = -eyeZ / near;
+    const double eye[3] = {ndcX * drawn.frustumRight * scale, ndcY * drawn.frustumTop * scale, eyeZ};
+    // ... and through the view to the world: the view turns the world by the rotation in its
+    // upper 3 x 3 and then moves it, so move back and turn by the rotation's transpose.
+    const std::array<float, 16>& m = drawn.view;
+    const double moved[3] = {eye[0] - m[12], eye[1] - m[13], eye[2] - m[14]};
+    double world[3];
+    for (int column = 0; column < 3; ++column) {
+        world[column] =
+            m[4 * column] * moved[0] + m[4 * column + 1] * moved[1] + m[4 * column + 2] * moved[2];
+    }
+    return {static_cast<float>(world[0]), static_cast<float>(world[1]), static_cast<float>(world[2])};
 }
 
-// Runs right after the board is drawn, while that frame's matrices are still set.
 void Board::refreshRay() {
-    const Vec3 far = unprojectCursor(app->cursorX, app->cursorY, 1.0f);
-    const Vec3 near = unprojectCursor(app->cursorX, app->cursorY, 0.0f);
+    const Vec3 far = unprojectCursor(drawnView, app->cursorX, app->cursorY, 1.0f);
+    const Vec3 near = unprojectCursor(drawnView, app->cursorX, app->cursorY, 0.0f);
     rayDirection = normalized(far - near);
     rayOrigin = near;
     rayDirty = false;
     hoverDirty = true;
+}
+
+void Board::aimAtCursor() {
+    const bool drawn = drawnView.framebufferWidth > 0 && drawnView.framebufferHeight > 0;
+    if (!drawn || app->framebufferWidth <= 0 || app->framebufferHeight <= 0) {
+        return;
+    }
+    refreshRay();
+    refreshHover();
 }
 
 // One pass over the boxes: each box's hover cleared and its looks recomputed where their
