@@ -485,9 +485,9 @@ int plainPick(const Board& board) {
 } // namespace
 
 // Thousands of rays from all around, aimed at random points, at corners and along the edges
-// where boxes meet, on boards with gaps, marks and spacings: the game's search picks the
-// same box as the plain one every time, and so does the hover refresh from the bounds it
-// gathers in its pass over the boxes.
+// where boxes meet, on boards with gaps, marks and spacings: the game's search, which passes
+// over columns and boxes whose widened bounds the ray misses, picks the same box as the plain
+// one every time, and so does the hover refresh.
 TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
     WholeGame game;
     Board& board = game.app->board;
@@ -540,7 +540,6 @@ TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
                 }
                 const int expected = plainPick(board);
                 ASSERT_EQ(board.pickBox(), expected) << "layout " << layout.count << " ray " << i;
-                // The hover refresh picks from the bounds it gathers in its pass over the boxes.
                 board.hoverEnabled = true;
                 board.refreshHover();
                 ASSERT_EQ(board.hoveredIndex, expected) << "hover, layout " << layout.count << " ray " << i;
@@ -559,14 +558,6 @@ template <typename T> bool sameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-bool sameInputs(const Box::AppearanceInputs& a, const Box::AppearanceInputs& b) {
-    return a.computed == b.computed && a.revealed == b.revealed && a.bomb == b.bomb && a.marked == b.marked &&
-           a.hovered == b.hovered && a.shrinkMarkedBoxes == b.shrinkMarkedBoxes &&
-           a.bombNeighbours == b.bombNeighbours && a.colourblindMode == b.colourblindMode &&
-           a.atlasWidth == b.atlasWidth && a.settings == b.settings && sameBytes(a.center, b.center) &&
-           sameBytes(a.size, b.size);
-}
-
 // Field by field, floats bit for bit (padding between fields does not count).
 bool sameRecord(const Box& a, const Box& b) {
     return a.labelDirty == b.labelDirty && a.bomb == b.bomb && a.marked == b.marked && a.safe == b.safe &&
@@ -574,7 +565,7 @@ bool sameRecord(const Box& a, const Box& b) {
            a.markedNeighbours == b.markedNeighbours && sameBytes(a.labelCorners, b.labelCorners) &&
            sameBytes(a.cubeCorners, b.cubeCorners) && sameBytes(a.color, b.color) && a.hovered == b.hovered &&
            a.settings == b.settings && sameBytes(a.center, b.center) && sameBytes(a.size, b.size) &&
-           sameBytes(a.texCoords, b.texCoords) && sameInputs(a.appearanceInputs, b.appearanceInputs);
+           sameBytes(a.texCoords, b.texCoords);
 }
 
 // The hover refresh as the design writes it: every box loses its highlight and has its looks
@@ -599,9 +590,8 @@ void everyBoxHoverRefresh(Board& board) {
 } // namespace
 
 // Random play (reveals, marks and unmarks, option changes with and without a refresh of the
-// boxes, spacing, hover on and off, new games): after every step the game's hover refresh,
-// which passes over boxes whose looks cannot have changed, leaves every box record exactly
-// as recomputing every box does.
+// boxes, spacing, hover on and off, new games): after every step the game's hover refresh
+// leaves every box record exactly as recomputing every box and the plain search do.
 TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
     WholeGame game;
     Board& board = game.app->board;
