@@ -605,14 +605,21 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
                         t * 1e3, ratio, fastest * 1e3, fastestRatio);
         }
     }
-    const double hoverBackground = get("hoverRefresh/0");
-    const double hoverBlock = get("hoverRefresh/1");
-    std::printf(
-        "| hover refresh, Complex, cursor over the background | %.2f us | | <= 10 us | %s | %.2f us |\n",
-        hoverBackground * 1e6, hoverBackground <= 10e-6 ? "yes" : "NO", best("hoverRefresh/0") * 1e6);
-    std::printf(
-        "| hover refresh, Complex, cursor on the block's centre | %.2f us | | <= 10 us | %s | %.2f us |\n",
-        hoverBlock * 1e6, hoverBlock <= 10e-6 ? "yes" : "NO", best("hoverRefresh/1") * 1e6);
+    // The hover refresh runs at most once a frame, after a pointer move: its cost as a share of
+    // the empty frame of this run.
+    const struct {
+        const char* where;
+        const char* key;
+    } hovers[] = {{"over the background", "hoverRefresh/0"}, {"on the block's centre", "hoverRefresh/1"}};
+    for (const auto& hover : hovers) {
+        const double t = get(hover.key);
+        const double share = empty > 0.0 ? t / empty : 0.0;
+        const double fastest = best(hover.key);
+        std::printf(
+            "| hover refresh, Complex, cursor %s | %.2f us | %.2f %% | <= 3 %% | %s | %.2f us, %.2f %% |\n",
+            hover.where, t * 1e6, share * 100.0, share <= 0.03 ? "yes" : "NO", fastest * 1e6,
+            emptyBest > 0.0 ? fastest / emptyBest * 100.0 : 0.0);
+    }
     std::printf(
         "| reveal spreading over the largest empty region (Complex, 16 bombs) | %.2f us | | reported | "
         "| %.2f us |\n",
