@@ -37,7 +37,8 @@ sanitize: setup
 	$(XVFB) ctest --preset sanitize
 
 # The long scripted game (after `make test` and `make sanitize`, which build it): 20,000 frames
-# in the sanitizer build, and a leak guard on the resident size in the normal build. The seed
+# in the sanitizer build, and a leak guard on what the game holds at checkpoints in the normal
+# build (live blocks and bytes of operator new, GL textures, audio buffers). The seed
 # is printed; SOAK_SEED=<seed> plays the same game again.
 soak:
 	cd build-sanitize && LP_NUM_THREADS=1 \

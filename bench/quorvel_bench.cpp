@@ -554,6 +554,32 @@ std::vector<ScreenAllocations> measureAllocations() {
     return result;
 }
 
+// --- One save of data.bin ----------------------------------------------------------------------
+
+// Every change of a stored setting writes data.bin at once: the folder chain checked, the lock
+// taken, the file read and merged, a temporary file written and flushed to disk, renamed over
+// data.bin. Timed one save at a time, each on its own (a player's changes come one by one).
+struct SaveFigures {
+    int saves = 0;
+    double median = 0.0;
+    double worst = 0.0;
+};
+
+SaveFigures measureSaves(const fs::path& work, int saves) {
+    Settings settings;
+    settings.dataFolder = (work / "saves" / "Ostrebind" / "Quorvel").string() + "/";
+    settings.bestTimes = {42.0, -1.0, -1.0};
+    std::vector<double> times;
+    for (int i = 0; i < saves; ++i) {
+        settings.soundVolume = static_cast<std::int16_t>(i % 21 * 5);
+        const auto start = Clock::now();
+        settings.saveSettings();
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {saves, times[times.size() / 2], times.back()};
+}
+
 // --- The table ----------------------------------------------------------------------------------
 
 struct Row {
@@ -563,7 +589,7 @@ struct Row {
 };
 
 void printTable(const MedianCollector& medians, const StartupFigures& startup, const MemoryFigures& memory,
-                const std::vector<ScreenAllocations>& allocations) {
+                const std::vector<ScreenAllocations>& allocations, const SaveFigures& save) {
     const auto get = [&](const std::string& key) {
         const auto it = medians.medians.find(key);
         return it != medians.medians.end() ? it->second : -1.0;
@@ -605,14 +631,21 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
                         t * 1e3, ratio, fastest * 1e3, fastestRatio);
         }
     }
-    const double hoverBackground = get("hoverRefresh/0");
-    const double hoverBlock = get("hoverRefresh/1");
-    std::printf(
-        "| hover refresh, Complex, cursor over the background | %.2f us | | <= 10 us | %s | %.2f us |\n",
-        hoverBackground * 1e6, hoverBackground <= 10e-6 ? "yes" : "NO", best("hoverRefresh/0") * 1e6);
-    std::printf(
-        "| hover refresh, Complex, cursor on the block's centre | %.2f us | | <= 10 us | %s | %.2f us |\n",
-        hoverBlock * 1e6, hoverBlock <= 10e-6 ? "yes" : "NO", best("hoverRefresh/1") * 1e6);
+    // The hover refresh runs at most once a frame, after a pointer move: its cost as a share of
+    // the empty frame of this run.
+    const struct {
+        const char* where;
+        const char* key;
+    } hovers[] = {{"over the background", "hoverRefresh/0"}, {"on the block's centre", "hoverRefresh/1"}};
+    for (const auto& hover : hovers) {
+        const double t = get(hover.key);
+        const double share = empty > 0.0 ? t / empty : 0.0;
+        const double fastest = best(hover.key);
+        std::printf(
+            "| hover refresh, Complex, cursor %s | %.2f us | %.2f %% | <= 3 %% | %s | %.2f us, %.2f %% |\n",
+            hover.where, t * 1e6, share * 100.0, share <= 0.03 ? "yes" : "NO", fastest * 1e6,
+            emptyBest > 0.0 ? fastest / emptyBest * 100.0 : 0.0);
+    }
     std::printf(
         "| reveal spreading over the largest empty region (Complex, 16 bombs) | %.2f us | | reported | "
         "| %.2f us |\n",
@@ -635,6 +668,9 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
         std::printf("| operator new calls per steady frame: %s | %.3f | | 0 | %s | |\n", s.name, s.perFrame,
                     s.perFrame == 0.0 ? "yes" : "NO");
     }
+    std::printf("| one save of data.bin (median and worst of %d, kept out of the game clock) | %.3f ms | | "
+                "reported | | worst %.3f ms |\n",
+                save.saves, save.median * 1e3, save.worst * 1e3);
     for (const auto& [name, message] : medians.errors) {
         std::printf("\n%s failed: %s\n", name.c_str(), message.c_str());
     }
@@ -696,7 +732,7 @@ int main(int argc, char** argv) {
     game = &shared;
 
     // A run of chosen benchmarks (--benchmark_filter, for profiling) prints them alone; the
-    // filters "startup" and "allocations" choose those figures of the table.
+    // filters "startup", "allocations" and "save" choose those figures of the table.
     bool chosen = false;
     std::string filter;
     for (int i = 1; i < argc; ++i) {
@@ -708,6 +744,16 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (chosen) {
+        if (filter == "save") {
+            shared.app->teardown();
+            shared.app.reset();
+            const SaveFigures save = measureSaves(work, 100);
+            std::printf("one save of data.bin, %d saves: median %.3f ms, worst %.3f ms\n", save.saves,
+                        save.median * 1e3, save.worst * 1e3);
+            std::error_code ignored;
+            fs::remove_all(work, ignored);
+            return 0;
+        }
         if (filter == "startup" || filter == "allocations") {
             const std::vector<ScreenAllocations> allocations =
                 filter == "allocations" ? measureAllocations() : std::vector<ScreenAllocations>{};
@@ -745,7 +791,8 @@ int main(int argc, char** argv) {
 
     const StartupFigures startup = measureStartup(work, 11);
     const MemoryFigures memory = measureMemory(work);
-    printTable(medians, startup, memory, allocations);
+    const SaveFigures save = measureSaves(work, 100);
+    printTable(medians, startup, memory, allocations, save);
     std::error_code ignored;
     fs::remove_all(work, ignored);
     return 0;

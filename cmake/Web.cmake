@@ -24,6 +24,7 @@ list(FILTER QUORVEL_SOURCES EXCLUDE REGEX "(Windows|XAudio2)\\.cpp$")
 add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
 target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_features(quorvel_core PUBLIC cxx_std_20)
+target_compile_definitions(quorvel_core PRIVATE QUORVEL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile PRIVATE quorvel_warnings)
 # GLFW 3 on the canvas, the game's immediate-mode GL emulated on WebGL, OpenAL on WebAudio,
 # and the data folder kept in IndexedDB.

@@ -19,11 +19,13 @@ add_link_options(-static)
 
 file(GLOB_RECURSE QUORVEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(REMOVE_ITEM QUORVEL_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/platform/Folders.cpp
-     ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp ${CMAKE_SOURCE_DIR}/src/platform/AudioEngine.cpp)
+     ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp ${CMAKE_SOURCE_DIR}/src/platform/AudioEngine.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/EndRequest.cpp ${CMAKE_SOURCE_DIR}/src/platform/StandardOutput.cpp)
 list(FILTER QUORVEL_SOURCES EXCLUDE REGEX "Web\\.cpp$")
 add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
 target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(quorvel_core PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+target_compile_definitions(quorvel_core PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
+                           QUORVEL_VERSION="${PROJECT_VERSION}")
 find_package(Threads REQUIRED)
 target_link_libraries(quorvel_core PUBLIC glfw glu32 opengl32 Vorbis::vorbisfile shell32 ole32 Threads::Threads)
 target_compile_features(quorvel_core PUBLIC cxx_std_20)
@@ -77,9 +79,45 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME quorvel.exe)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN quorvel.exe)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# The values below reach the installer script as written here.
+set(CPACK_VERBATIM_VARIABLES ON)
+# One registry key for every version: Apps & Features and the remembered folder.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quorvel)
 # A 64-bit installer for the 64-bit game (it also runs where only 64-bit Wine is installed).
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# It offers the folder of the install before it (which every install writes under
+# Software\Ostrebind\Quorvel), so an upgrade lands where the game already is; /D overrides it.
+set(CPACK_NSIS_DEFINES [=[
+  Target amd64-unicode
+  InstallDirRegKey HKLM "Software\Ostrebind\Quorvel" ""]=])
+# One install at a time, wherever the new one goes: the install before it is removed by its
+# own uninstaller, run in place (so it cannot delete itself), and then that uninstaller and
+# its emptied folder go too. An uninstaller left behind would later remove this install's
+# Start-menu entry and its Apps & Features key. No question is asked: the installer always
+# replaces the install before it.
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS [=[
+  ReadRegStr $0 HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel" "UninstallString"
+  StrCmp $0 "" quorvelNoEarlierInstall
+  StrCpy $1 $0 1 0
+  StrCmp $1 '"' 0 +2
+    StrCpy $0 $0 "" 1
+  StrCpy $1 $0 1 -1
+  StrCmp $1 '"' 0 +2
+    StrCpy $0 $0 -1
+  StrLen $2 "\Uninstall.exe"
+  StrCpy $3 $0 -$2
+  IfFileExists $0 0 quorvelNoEarlierInstall
+  DetailPrint "Removing the install in $3"
+  ClearErrors
+  ExecWait '"$0" /S _?=$3' $1
+  IfErrors +2
+  StrCmp $1 "0" +3
+    MessageBox MB_OK|MB_ICONSTOP "The install in $3 could not be removed." /SD IDOK
+    Abort
+  Delete $0
+  RMDir $3
+  quorvelNoEarlierInstall:
+]=])
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

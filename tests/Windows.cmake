@@ -58,6 +58,15 @@ add_test(NAME windows.installer
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.sh ${CMAKE_BINARY_DIR}/Quorvel-${PROJECT_VERSION}-windows-x64.exe)
 set_tests_properties(windows.installer PROPERTIES LABELS "wine;installer" RUN_SERIAL TRUE)
 
+# The game ended from outside (the session's end), its command line with the output
+# redirected, and a data.bin another program holds while the game starts.
+add_executable(hold_file tools/hold_file.cpp)
+target_link_options(hold_file PRIVATE -municode)
+set_target_properties(hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME windows.ending COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/ending.sh $<TARGET_FILE:quorvel>
+                                     $<TARGET_FILE:hold_file>)
+set_tests_properties(windows.ending PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
+
 # What does not run under Wine, and why.
 function(quorvel_not_under_wine name reason)
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${reason}")

@@ -38,6 +38,16 @@ Application::~Application() {
     }
 }
 
+void Application::saveSettings() {
+    if (window == nullptr) {
+        settings->saveSettings();
+        return;
+    }
+    const double before = glfwGetTime();
+    settings->saveSettings();
+    previousTime += glfwGetTime() - before;
+}
+
 void Application::quit() {
     running = false;
     if (window != nullptr) {

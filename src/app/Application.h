@@ -50,6 +50,10 @@ public:
     void pageFrame();
 
     void quit();
+    // Writes data.bin now, as at close: after every change of a stored setting and a new
+    // record. The time the save takes is kept out of the next frame's dt, so it adds nothing
+    // to the game clock or the camera's motion.
+    void saveSettings();
     void newGame();
     void homeView();
     void showView(Gui::View& view);

@@ -91,6 +91,9 @@ void mouseButton(GLFWwindow*, int button, int action, int) {
         }
     } else if (action == GLFW_RELEASE) {
         if (!board.dragging) {
+            // The cursor may have moved (or the wheel turned, the window changed, the camera
+            // keys acted) since the ray was last made; the click acts on what is under it now.
+            board.aimAtCursor();
             if (button == GLFW_MOUSE_BUTTON_LEFT) {
                 board.reveal();
             } else {

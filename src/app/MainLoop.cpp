@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "platform/EndRequest.h"
 #include "platform/Gl.h"
 
 int Application::run(const std::function<void()>& afterFrame) {
@@ -42,6 +43,7 @@ int Application::start() {
     // The drawable size, not the window size: they differ on HiDPI screens.
     glfwSetFramebufferSizeCallback(window, Callbacks::framebufferSize);
     glfwSetWindowSizeCallback(window, Callbacks::windowSize);
+    EndRequest::saveAtSessionEnd(window, [this] { settings->saveSettings(); });
 
     // The fixed state the whole game relies on; the board drawing enables face culling for
     // itself and the 2D pass disables it again.
@@ -121,7 +123,8 @@ void Application::advance(double dt) {
     }
     board.update(dt);
     currentView->update(dt);
-    if (window != nullptr && glfwWindowShouldClose(window)) {
+    // A signal or the session's end closes the game like the window's close button.
+    if ((window != nullptr && glfwWindowShouldClose(window)) || EndRequest::requested()) {
         quit();
     }
 }

@@ -6,24 +6,28 @@ void Application::toggleHideSaturatedIndicators() {
     settings->hideSaturatedIndicators = !settings->hideSaturatedIndicators;
     refreshAllBoxes();
     currentView->layout();
+    saveSettings();
 }
 
 void Application::toggleShrinkMarkedBoxes() {
     settings->shrinkMarkedBoxes = !settings->shrinkMarkedBoxes;
     refreshAllBoxes();
     currentView->layout();
+    saveSettings();
 }
 
 void Application::cycleWireframeMode(bool forward) {
     settings->wireframeMode = wrapStep(settings->wireframeMode, forward ? 1 : -1, 0, 2);
     refreshAllBoxes();
     currentView->layout();
+    saveSettings();
 }
 
 void Application::cycleColourblindMode(bool forward) {
     settings->colourblindMode = wrapStep(settings->colourblindMode, forward ? 1 : -1, 0, 2);
     refreshAllBoxes();
     currentView->layout();
+    saveSettings();
 }
 
 void Application::toggleCameraMode() {
@@ -33,6 +37,7 @@ void Application::toggleCameraMode() {
     homeView();
     refreshAllBoxes();
     currentView->layout();
+    saveSettings();
 }
 
 void Application::refreshAllBoxes() {

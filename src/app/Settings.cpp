@@ -1,13 +1,15 @@
 #include "app/Settings.h"
 
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/Gl.h"
 #include "platform/Storage.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,27 @@ bool isRecord(double time) {
     return std::isfinite(time) && time >= 0.0;
 }
 
+// Beside data.bin's final target; it only ever holds the lock, and stays.
+constexpr const char* lockFileName = "data.bin.lock";
+// How long a save waits for another copy's save, and a start for a file another program holds.
+constexpr double lockWaitSeconds = 2.0;
+constexpr auto unreadableRetry = std::chrono::seconds(2);
+
+// The stored options' places in the file image (offset, size): everything but the version
+// and the best times.
+constexpr std::pair<std::size_t, std::size_t> optionFields[] = {{4, 1},  {5, 1},  {6, 1},  {7, 4}, {11, 4},
+                                                                {15, 4}, {19, 4}, {23, 2}, {25, 4}};
+
+enum Problem : unsigned { LockFailed = 1, FileHeld = 2 };
+
+// Writes one line to standard error, the first time this problem comes up in the run.
+void reportOnce(unsigned& reported, Problem problem, const std::string& line) {
+    if ((reported & problem) == 0) {
+        reported |= problem;
+        std::fprintf(stderr, "quorvel: %s\n", line.c_str());
+    }
+}
+
 } // namespace
 
 std::array<std::int32_t, KeyActionCount> Settings::defaultKeyBindings() {
@@ -86,8 +109,25 @@ void Settings::resetToDefaults() {
 }
 
 void Settings::loadSettings() {
+    if (dataFolder.empty()) {
+        return;
+    }
     std::vector<unsigned char> bytes;
-    if (!Files::readRegularFile(dataFilePath(), fileSize, bytes)) {
+    Files::ReadResult found = Files::readFile(dataFilePath(), fileSize, bytes);
+    // Another program (a virus scanner, a backup) may hold the file for a moment.
+    const auto giveUp = std::chrono::steady_clock::now() + unreadableRetry;
+    while (found == Files::ReadResult::Unreadable && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        found = Files::readFile(dataFilePath(), fileSize, bytes);
+    }
+    if (found == Files::ReadResult::Unreadable) {
+        dataFileUnreadable = true;
+        imageAtStart = fileImage();
+        std::fprintf(stderr, "quorvel: cannot read %s; playing with the default options, the file is kept\n",
+                     dataFilePath().c_str());
+        return;
+    }
+    if (found == Files::ReadResult::Missing) {
         return;
     }
     // A short file or another version is not ours to half-read: every stored value falls
@@ -136,11 +176,38 @@ std::vector<unsigned char> Settings::fileImage() const {
 }
 
 bool Settings::saveSettings() const {
-    Settings merged = *this;
+    if (dataFolder.empty()) {
+        return false;
+    }
+    // The folders may have been deleted while the game ran.
+    Folders::makeFolderChain(dataFolder);
+    Files::FileSave file(dataFilePath());
+    if (file.lock(lockFileName, lockWaitSeconds) != Files::FileSave::Lock::Held) {
+        reportOnce(reported, LockFailed,
+                   std::string("could not lock ") + lockFileName + " beside " + dataFilePath() +
+                       "; saving without it");
+    }
     std::vector<unsigned char> onDisk;
+    const Files::ReadResult found = file.read(fileSize, onDisk);
+    if (found == Files::ReadResult::Unreadable) {
+        return false;
+    }
+    Settings merged = *this;
     Settings stored;
-    if (Files::readRegularFile(dataFilePath(), fileSize, onDisk) &&
-        stored.readFileImage(onDisk.data(), onDisk.size())) {
+    if (found == Files::ReadResult::Read && stored.readFileImage(onDisk.data(), onDisk.size())) {
+        if (dataFileUnreadable) {
+            // The file could not be read at start: its options stay where the player has not
+            // changed ours since.
+            std::vector<unsigned char> image = fileImage();
+            const std::vector<unsigned char> theirs = stored.fileImage();
+            for (const auto& [offset, size] : optionFields) {
+                if (std::memcmp(image.data() + offset, imageAtStart.data() + offset, size) == 0) {
+                    std::memcpy(image.data() + offset, theirs.data() + offset, size);
+                }
+            }
+            merged.readFileImage(image.data(), image.size());
+            merged.bestTimes = bestTimes;
+        }
         for (std::size_t i = 0; i < bestTimes.size(); ++i) {
             const double theirs = stored.bestTimes[i];
             if (isRecord(theirs) && (!isRecord(bestTimes[i]) || theirs < bestTimes[i])) {
@@ -148,9 +215,14 @@ bool Settings::saveSettings() const {
             }
         }
     }
-    const bool written = Files::writeAtomically(dataFilePath(), merged.fileImage());
-    if (written) {
+    const Files::FileSave::Replace replaced = file.replace(merged.fileImage());
+    if (replaced == Files::FileSave::Replace::Busy) {
+        reportOnce(reported, FileHeld,
+                   "another program holds " + dataFilePath() +
+                       "; not saved this time, tried again at the next save");
+    }
+    if (replaced == Files::FileSave::Replace::Done) {
         Storage::persist();
     }
-    return written;
+    return replaced == Files::FileSave::Replace::Done;
 }

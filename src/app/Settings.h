@@ -67,10 +67,17 @@ struct Settings {
     // folders stay.
     void resetToDefaults();
     // Reads dataFolder + "data.bin"; a missing, short or foreign file leaves the defaults.
+    // A file that is there but cannot be read is tried again for about two seconds; if it
+    // still cannot be read, the defaults stay and it is never replaced (see saveSettings).
+    // An empty dataFolder means no data file at all: nothing is read.
     void loadSettings();
-    // Writes dataFolder + "data.bin" whole or not at all. Returns whether it was written.
-    // A best time already in the file that beats the one in memory is kept (another copy of
-    // the game may have set it); the options are this copy's.
+    // Writes dataFolder + "data.bin" whole or not at all, one copy of the game at a time
+    // (the lock file data.bin.lock beside it), remaking the folder chain if it has gone.
+    // Returns whether it was written. A best time already in the file that beats the one in
+    // memory is kept (another copy of the game may have set it); the options are this
+    // copy's, except after a start that could not read the file: then the file's options
+    // stay wherever the player has not changed them. A file that cannot be read now is not
+    // replaced, and an empty dataFolder writes nothing.
     bool saveSettings() const;
 
     // The stored part from a file image: false (and nothing changed) when the image is short
@@ -80,4 +87,11 @@ struct Settings {
     std::vector<unsigned char> fileImage() const;
 
     std::string dataFilePath() const { return dataFolder + "data.bin"; }
+
+    // Not stored: data.bin was there at start but could not be read, and the stored part as
+    // it was then (the defaults), to tell which options the player changed in this run.
+    bool dataFileUnreadable = false;
+    std::vector<unsigned char> imageAtStart;
+    // Not stored: the problems already reported on standard error, each said once a run.
+    mutable unsigned reported = 0;
 };

@@ -1,5 +1,14 @@
+#include "app/CommandLine.h"
 #include "app/GameMain.h"
+#include "platform/EndRequest.h"
+#include "platform/StandardOutput.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // Answered before anything else: no window, no folder, no data.bin.
+    if (const std::optional<std::string> answer = commandLineAnswer(argc, argv)) {
+        StandardOutput::write(*answer);
+        return 0;
+    }
+    EndRequest::install();
     return playGame();
 }

@@ -3,6 +3,7 @@
 #include "board/Box.h"
 #include "board/RandomSource.h"
 #include "math/Vec3.h"
+#include "scene/DrawnView.h"
 
 #include <functional>
 #include <vector>
@@ -60,6 +61,8 @@ public:
     int hoveredIndex = -1;
     int unmarkSound = 0;
     int countX = 0;
+    // The frame last drawn, for the pick ray.
+    DrawnView drawnView;
 
     // Where each bomb placement gets its seed. The game always uses the random device;
     // tests put a fixed seed here to know the layout.
@@ -101,11 +104,17 @@ public:
     unsigned visibleFaces(int index) const;
 
     int pickBox() const;
+    // The ray through the cursor in the frame last drawn (drawnView).
     void refreshRay();
     void refreshHover();
     void clearHover();
+    // Before a click: the ray from the cursor as it is now, through the frame the player sees,
+    // and the hover from it, so that the box acted on is the box highlighted. Nothing when no
+    // frame has been drawn or the window has no size.
+    void aimAtCursor();
 };
 
-// The world point that the window position (x, viewport height - y) at window depth
-// `depth` maps back to through the current GL matrices and viewport.
-Vec3 unprojectCursor(float x, float y, float depth);
+// The world point that the framebuffer position (x, y from the top) at window depth `depth`
+// (0 the near plane, 1 the far plane) maps back to through the drawn frame's projection and
+// view, as gluUnProject computes it from those matrices.
+Vec3 unprojectCursor(const DrawnView& drawn, float x, float y, float depth);

@@ -56,37 +56,7 @@ std::array<Vec3, 8> cornersAround(const Vec3& c, float h) {
 
 } // namespace
 
-Box::SharedAppearanceInputs Box::sharedAppearanceInputs(const Settings* settings) {
-    SharedAppearanceInputs shared;
-    shared.settings = settings;
-    if (settings != nullptr) {
-        shared.shrinkMarkedBoxes = settings->shrinkMarkedBoxes;
-        shared.colourblindMode = settings->colourblindMode;
-    }
-    shared.atlasWidth = atlasTexture != nullptr ? atlasTexture->width : 16;
-    return shared;
-}
-
-Box::AppearanceInputs Box::currentAppearanceInputs() const {
-    const SharedAppearanceInputs shared = sharedAppearanceInputs(settings);
-    AppearanceInputs inputs;
-    inputs.computed = true;
-    inputs.revealed = revealed;
-    inputs.bomb = bomb;
-    inputs.marked = marked;
-    inputs.hovered = hovered;
-    inputs.bombNeighbours = bombNeighbours;
-    inputs.settings = settings;
-    inputs.shrinkMarkedBoxes = shared.shrinkMarkedBoxes;
-    inputs.colourblindMode = shared.colourblindMode;
-    inputs.atlasWidth = shared.atlasWidth;
-    inputs.center = center;
-    inputs.size = size;
-    return inputs;
-}
-
 void Box::updateAppearance() {
-    appearanceInputs = currentAppearanceInputs();
     const bool shrink = !revealed && marked && settings != nullptr && settings->shrinkMarkedBoxes;
     cubeCorners = cornersAround(center, size * (shrink ? 0.25f : 0.5f));
 

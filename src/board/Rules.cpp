@@ -200,7 +200,7 @@ bool Board::checkVictory() {
     if (best > app->elapsedTime || best < 0.0) {
         best = app->elapsedTime;
         app->newRecord = true;
-        app->settings->saveSettings();
+        app->saveSettings();
     } else {
         app->newRecord = false;
     }

@@ -124,6 +124,7 @@ constexpr Step sensitivityStep{1, 1, 10};
 template <typename T> void stepOption(Application& app, T& value, const Step& step, bool forward) {
     value = wrapStep(value, forward ? step.delta : -step.delta, step.minimum, step.maximum);
     app.currentView->layout();
+    app.saveSettings();
 }
 
 } // namespace

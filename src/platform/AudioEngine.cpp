@@ -153,3 +153,7 @@ int AudioEngine::playingVoices() const {
     }
     return playing;
 }
+
+std::size_t AudioEngine::bufferCount() const {
+    return state ? state->buffers.size() : 0;
+}

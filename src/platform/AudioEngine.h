@@ -57,6 +57,8 @@ public:
 
     // How many voices are sounding right now (0 without a device).
     int playingVoices() const;
+    // How many copies of clips the engine holds for playing (0 without a device).
+    std::size_t bufferCount() const;
 
     static constexpr int voiceCount = 16;
 

@@ -24,14 +24,52 @@ std::uint64_t sizeOf(std::FILE* file);
 // The whole of a regular file, at most maxBytes of it. False when it cannot be opened.
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& bytes);
 
+// What a read of a file the player owns found. Missing: nothing is there, or what is there is
+// not a regular file (a folder, a pipe), so there is nothing to keep. Unreadable: a file is
+// there but could not be read now (no permission, held by another program, an I/O error);
+// it must not be replaced by a file that never saw it.
+enum class ReadResult { Read, Missing, Unreadable };
+
 // Where a write to path really lands: path itself, or, when path is a symbolic link (or a
 // chain of them), the file the last link names, whether that file exists yet or not.
 std::string resolveLinks(const std::string& path);
 
 // Replaces the file at path with bytes so that a crash, a full disk or a failed write
-// leaves either the old file or the new one, never a mixture: the bytes go to a temporary
-// file in the same folder, are flushed to disk and then renamed over path. A path that is
-// a symbolic link is written through: the file it names is replaced and the link stays.
+// leaves either the old file or the new one, never a mixture (a FileSave without the lock).
 bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// One save of a small file that other copies of the game may be saving at the same moment.
+// The folder that holds the path's final target (links followed) is opened once; the lock,
+// the read and the replacement all happen in that folder, so a path as long as the system
+// allows saves, a link is written through (the file it names is replaced, the link stays),
+// and a folder renamed during the save cannot send the file elsewhere.
+class FileSave {
+public:
+    enum class Lock { Held, TimedOut, Unavailable };
+    enum class Replace { Done, Failed, Busy };
+
+    explicit FileSave(const std::string& path);
+    ~FileSave();
+    FileSave(const FileSave&) = delete;
+    FileSave& operator=(const FileSave&) = delete;
+
+    // Waits up to `seconds` for the exclusive lock on the file lockName beside the target
+    // (created 0600 if missing, never deleted). TimedOut: another holder kept it that long;
+    // Unavailable: the lock file cannot be opened. The lock is released with the FileSave.
+    Lock lock(const char* lockName, double seconds);
+    // The target's bytes, at most maxBytes.
+    ReadResult read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const;
+    // The bytes go to a new file in the target's folder, are flushed to disk and renamed over
+    // the target. Busy: another program held the target for the whole bounded retry (Windows).
+    // No temporary file is left when it fails.
+    Replace replace(const std::vector<unsigned char>& bytes);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// The whole of the file at path, at most maxBytes, told apart as above.
+ReadResult readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& bytes);
 
 } // namespace Files

@@ -94,15 +94,127 @@ std::string resolveLinks(const std::string& path) {
     return TextWindows::utf8(target);
 }
 
-bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    const std::wstring target = TextWindows::wide(resolveLinks(path));
-    if (target.empty()) {
-        return false;
+namespace {
+
+// How long a replace is tried again while another program holds the target, and the wait
+// between tries.
+constexpr DWORD replaceRetryMilliseconds = 2000;
+constexpr DWORD retryPauseMilliseconds = 50;
+
+bool isSharingProblem(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+} // namespace
+
+struct FileSave::State {
+    std::wstring target;
+    std::wstring folder;
+    HANDLE lockFile = INVALID_HANDLE_VALUE;
+    bool locked = false;
+};
+
+FileSave::FileSave(const std::string& path) : state(std::make_unique<State>()) {
+    state->target = TextWindows::wide(resolveLinks(path));
+    const std::size_t slash = state->target.find_last_of(L"\\/");
+    state->folder = slash == std::wstring::npos ? std::wstring() : state->target.substr(0, slash + 1);
+}
+
+FileSave::~FileSave() {
+    if (state->lockFile != INVALID_HANDLE_VALUE) {
+        if (state->locked) {
+            OVERLAPPED whole{};
+            UnlockFileEx(state->lockFile, 0, MAXDWORD, MAXDWORD, &whole);
+        }
+        CloseHandle(state->lockFile);
+    }
+}
+
+FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
+    if (state->target.empty()) {
+        return Lock::Unavailable;
+    }
+    const std::wstring path = state->folder + TextWindows::wide(lockName);
+    // Every sharing mode: the lock is the byte-range lock below, never the open itself.
+    state->lockFile = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (state->lockFile == INVALID_HANDLE_VALUE) {
+        return Lock::Unavailable;
+    }
+    const DWORD pause = 5;
+    const DWORD attempts = static_cast<DWORD>(seconds * 1000.0 / pause) + 1;
+    for (DWORD attempt = 0; attempt < attempts; ++attempt) {
+        OVERLAPPED whole{};
+        if (LockFileEx(state->lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                       MAXDWORD, &whole) != 0) {
+            state->locked = true;
+            return Lock::Held;
+        }
+        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+            return Lock::Unavailable;
+        }
+        Sleep(pause);
+    }
+    return Lock::TimedOut;
+}
+
+ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {
+    bytes.clear();
+    if (state->target.empty()) {
+        return ReadResult::Missing;
+    }
+    // Delete sharing too, so that another copy's replace is not refused while this one reads.
+    const HANDLE handle = CreateFileW(state->target.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return ReadResult::Missing;
+        }
+        // A folder where the file should be is refused as access denied: nothing to keep.
+        const DWORD attributes = GetFileAttributesW(state->target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return ReadResult::Missing;
+        }
+        return ReadResult::Unreadable;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return ReadResult::Missing;
+    }
+    const unsigned long long size =
+        (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    bytes.resize(static_cast<std::size_t>(size < maxBytes ? size : maxBytes));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        DWORD n = 0;
+        if (ReadFile(handle, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) == 0) {
+            CloseHandle(handle);
+            bytes.clear();
+            return ReadResult::Unreadable;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    bytes.resize(got);
+    CloseHandle(handle);
+    return ReadResult::Read;
+}
+
+FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
+    if (state->target.empty()) {
+        return Replace::Failed;
     }
     std::wstring temporary;
-    const HANDLE file = createTemporary(target, temporary);
+    const HANDLE file = createTemporary(state->target, temporary);
     if (file == INVALID_HANDLE_VALUE) {
-        return false;
+        return Replace::Failed;
     }
     bool ok = true;
     std::size_t written = 0;
@@ -115,14 +227,31 @@ bool writeAtomically(const std::string& path, const std::vector<unsigned char>& 
     }
     ok = ok && FlushFileBuffers(file) != 0;
     ok = (CloseHandle(file) != 0) && ok;
-    // Replacing data.bin is one rename on the same volume; write-through returns only once the
-    // rename is on disk.
-    ok = ok && MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) {
         DeleteFileW(temporary.c_str());
+        return Replace::Failed;
     }
-    return ok;
+    // Replacing data.bin is one rename on the same volume; write-through returns only once the
+    // rename is on disk. A program that holds data.bin open without delete sharing (a virus
+    // scanner, a backup) refuses it for a moment: tried again for a bounded time.
+    const ULONGLONG giveUp = GetTickCount64() + replaceRetryMilliseconds;
+    for (;;) {
+        if (MoveFileExW(temporary.c_str(), state->target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+            return Replace::Done;
+        }
+        const DWORD error = GetLastError();
+        if (!isSharingProblem(error) || GetTickCount64() >= giveUp) {
+            DeleteFileW(temporary.c_str());
+            return isSharingProblem(error) ? Replace::Busy : Replace::Failed;
+        }
+        Sleep(retryPauseMilliseconds);
+    }
+}
+
+bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FileSave save(path);
+    return save.replace(bytes) == FileSave::Replace::Done;
 }
 
 } // namespace Files

@@ -7,29 +7,25 @@
 
 namespace {
 
+bool isAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+// Only absolute folders count: the XDG convention ignores relative paths here, and an empty
+// or relative HOME would put the player's data in whatever folder the game was started from.
 std::string dataBaseFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The XDG convention ignores relative paths here.
-    if (xdg != nullptr && xdg[0] == '/') {
+    if (isAbsolute(xdg)) {
         return xdg;
     }
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
+    if (isAbsolute(home)) {
         return std::string(home) + "/.local/share";
     }
-    if (const passwd* entry = getpwuid(getuid());
-        entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] != '\0') {
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && isAbsolute(entry->pw_dir)) {
         return std::string(entry->pw_dir) + "/.local/share";
     }
     return {};
-}
-
-// Creates every folder along path (which ends in '/'); existing ones are left alone.
-void createFolderChain(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    }
 }
 
 } // namespace
@@ -45,8 +41,23 @@ std::string userDataFolder() {
         base += '/';
     }
     const std::string folder = base + "Ostrebind/Quorvel/";
-    createFolderChain(folder);
+    makeFolderChain(folder);
     return folder;
+}
+
+void makeFolderChain(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    }
+}
+
+std::string manualLocation() {
+    return "the manual page (man 6 quorvel)";
+}
+
+std::string dataFileLocation() {
+    return "$XDG_DATA_HOME/Ostrebind/Quorvel/data.bin, by default ~/.local/share/Ostrebind/Quorvel/data.bin";
 }
 
 std::string resourcesFolder() {

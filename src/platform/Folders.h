@@ -7,9 +7,18 @@
 namespace Folders {
 
 // The per-user data folder for the game ("<base>/Ostrebind/Quorvel/"), created with its
-// parents if missing. Empty when no base folder can be found: data.bin then lives in the
-// working directory.
+// parents if missing. The base is an absolute folder (never the working folder); empty when
+// there is none: the game then plays without a data file.
 std::string userDataFolder();
+
+// Creates every missing folder along folder (a result of userDataFolder) with the same
+// permissions as at start; existing ones are left alone.
+void makeFolderChain(const std::string& folder);
+
+// Where data.bin lives and where the controls are described, in words for the command
+// line's help.
+std::string dataFileLocation();
+std::string manualLocation();
 
 // "<folder of the running executable>/Resources/".
 std::string resourcesFolder();

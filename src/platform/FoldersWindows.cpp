@@ -11,7 +11,10 @@ namespace {
 std::wstring roamingAppData() {
     PWSTR path = nullptr;
     std::wstring folder;
-    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path) == S_OK && path != nullptr) {
+    // KF_FLAG_CREATE: a roaming folder that does not exist yet (a new or redirected profile)
+    // is made rather than refused.
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &path) == S_OK &&
+        path != nullptr) {
         folder = path;
     }
     CoTaskMemFree(path);
@@ -54,6 +57,21 @@ std::string userDataFolder() {
     const std::wstring folder = base + L"Ostrebind\\Quorvel\\";
     createFolderChain(folder);
     return TextWindows::utf8(folder);
+}
+
+void makeFolderChain(const std::string& folder) {
+    const std::wstring wide = TextWindows::wide(folder);
+    if (!wide.empty()) {
+        createFolderChain(wide);
+    }
+}
+
+std::string dataFileLocation() {
+    return "%APPDATA%\\Ostrebind\\Quorvel\\data.bin";
+}
+
+std::string manualLocation() {
+    return "README.txt beside quorvel.exe";
 }
 
 std::string resourcesFolder() {

@@ -24,24 +24,21 @@ unsigned atlasTextureId() {
     return atlasTexture != nullptr ? atlasTexture->textureId : 0;
 }
 
-void setProjectionAndView(const Camera& camera, int framebufferWidth, int framebufferHeight) {
-    const float top = Camera::frustumTop();
-    const float right = Camera::frustumRight(framebufferWidth, framebufferHeight);
-    const std::array<float, 16> view = camera.viewMatrix();
-
+void setProjectionAndView(const DrawnView& drawn) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glShadeModel(GL_SMOOTH);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-right, right, -top, top, Camera::nearPlane, Camera::farPlane);
+    glFrustum(-drawn.frustumRight, drawn.frustumRight, -drawn.frustumTop, drawn.frustumTop, drawn.nearPlane,
+              drawn.farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // The game draws nothing with the stencil buffer; clearing it with the depth buffer lets
     // a combined depth-stencil buffer be filled whole instead of word by word around it.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The boxes are built in world coordinates: the view is the only transform.
-    glMultMatrixf(view.data());
+    glMultMatrixf(drawn.view.data());
 }
 
 // The faces a box's tile shows on come from tile columns 0 to 3. When every texel of them
@@ -211,7 +208,15 @@ void Board::render() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         return;
     }
-    setProjectionAndView(*camera, width, height);
+    // Kept until the next frame: every pick ray until then goes through what this one shows.
+    drawnView = DrawnView{Camera::frustumRight(width, height),
+                          Camera::frustumTop(),
+                          Camera::nearPlane,
+                          Camera::farPlane,
+                          camera->viewMatrix(),
+                          width,
+                          height};
+    setProjectionAndView(drawnView);
     const bool opaque = cubeTilesOpaque();
     CubeRun run(opaque);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -232,7 +237,7 @@ void Board::render() {
         }
     }
     run.end();
-    // Right after drawing, while this frame's matrices and viewport are still set.
+    // The ray follows what this frame shows.
     if (rayDirty) {
         refreshRay();
     }

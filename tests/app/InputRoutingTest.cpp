@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -359,6 +360,143 @@ TEST_F(InputRouting, ANewGameOrGridWhileMinimisedLeavesNoStaleHover) {
         ASSERT_GE(board().hoveredIndex, 0) << "the hover comes back with the window";
         EXPECT_TRUE(board().boxes[board().hoveredIndex].hovered);
     }
+}
+
+// ---- A click acts on the box under the pointer, as the player saw it -------------------
+
+class ClickWherePointed : public InputRouting {
+protected:
+    // A running game, so that bombs lie where the seed puts them and marks count.
+    void SetUp() override {
+        InputRouting::SetUp();
+        firstReveal();
+    }
+    const Box& box(int index) const { return app->board.boxes[static_cast<std::size_t>(index)]; }
+    bool hidden(int index) const { return !box(index).revealed && !box(index).marked; }
+    // A hidden box that the pointer hovers at its centre, bomb or not; its index or -1.
+    int hoverableBox(bool bomb) {
+        for (int i = static_cast<int>(app->board.boxes.size()) - 1; i >= 0; --i) {
+            if (hidden(i) && box(i).bomb == bomb && hover(i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // The box under each point of a grid over the window (rows from the top), as the board
+    // is drawn now: rays unprojected from the matrices GL holds after drawing it.
+    static constexpr int gridStep = 4;
+    static constexpr int gridCount = 640 / gridStep;
+    std::vector<int> boxesOnGrid() {
+        app->board.render();
+        GLdouble modelView[16];
+        GLdouble projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        std::vector<int> boxes;
+        for (int row = 0; row < gridCount; ++row) {
+            for (int column = 0; column < gridCount; ++column) {
+                Vec3 ends[2];
+                for (int depth = 0; depth < 2; ++depth) {
+                    GLdouble p[3];
+                    gluUnProject(column * gridStep, viewport[3] - row * gridStep, depth, modelView,
+                                 projection, viewport, &p[0], &p[1], &p[2]);
+                    ends[depth] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                   static_cast<float>(p[2])};
+                }
+                board().rayOrigin = ends[0];
+                board().rayDirection = normalized(ends[1] - ends[0]);
+                boxes.push_back(board().pickBox());
+            }
+        }
+        return boxes;
+    }
+};
+
+struct ClickCase {
+    const char* name;
+    int button;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClickAfterAMove : public ClickWherePointed, public ::testing::WithParamInterface<ClickCase> {};
+
+// The pointer rests on a bomb for a frame, then moves to a safe box and clicks there before
+// the next frame is drawn (a quick move-and-click on a slow machine): the safe box is acted
+// on, not the bomb that was hovered when the last frame was drawn.
+TEST_P(ClickAfterAMove, ActsOnTheBoxUnderThePointerWithNoFrameBetween) {
+    const int safe = hoverableBox(false);
+    ASSERT_GE(safe, 0);
+    const ScreenPoint safePoint{app->cursorX, app->cursorY};
+    const int bomb = hoverableBox(true);
+    ASSERT_GE(bomb, 0);
+    ASSERT_EQ(board().hoveredIndex, bomb);
+
+    moveCursor(safePoint.x, safePoint.y);
+    click(GetParam().button);
+    EXPECT_EQ(app->gameState, Running) << "the bomb hovered in the last frame was revealed";
+    EXPECT_EQ(board().hoveredIndex, safe) << "the box acted on is the box highlighted";
+    EXPECT_TRUE(box(safe).hovered);
+    if (GetParam().button == GLFW_MOUSE_BUTTON_LEFT) {
+        EXPECT_TRUE(box(safe).revealed);
+        EXPECT_FALSE(box(bomb).revealed);
+    } else {
+        EXPECT_TRUE(box(safe).marked);
+        EXPECT_FALSE(box(bomb).marked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ClickAfterAMove,
+                         ::testing::Values(ClickCase{"Reveal", GLFW_MOUSE_BUTTON_LEFT},
+                                           ClickCase{"Mark", GLFW_MOUSE_BUTTON_RIGHT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A wheel step leaves the highlight where it was until the pointer moves, but the frame drawn
+// after it shows the board closer: a click without moving acts on the box the pointer is over
+// in that frame.
+TEST_F(ClickWherePointed, AfterAWheelStepActsOnTheBoxUnderThePointerInTheZoomedFrame) {
+    // A place where a bomb shows now and, one notch closer, a safe hidden box: near the side
+    // of a bomb that faces the middle of the window, which the zoom pushes outward.
+    const Camera before = camera();
+    const std::vector<int> now = boxesOnGrid();
+    scroll(1.0);
+    const std::vector<int> zoomed = boxesOnGrid();
+    camera() = before;
+    int bomb = -1;
+    int safe = -1;
+    ScreenPoint at{0, 0};
+    for (int row = 1; row + 1 < gridCount && safe < 0; ++row) {
+        for (int column = 1; column + 1 < gridCount && safe < 0; ++column) {
+            const int cell = row * gridCount + column;
+            // The same box a grid step around, so that rounding cannot pick a neighbour.
+            bool steady = true;
+            for (const int around : {cell - 1, cell + 1, cell - gridCount, cell + gridCount}) {
+                steady = steady && now[around] == now[cell] && zoomed[around] == zoomed[cell];
+            }
+            if (steady && now[cell] >= 0 && zoomed[cell] >= 0 && hidden(now[cell]) && box(now[cell]).bomb &&
+                hidden(zoomed[cell]) && !box(zoomed[cell]).bomb) {
+                bomb = now[cell];
+                safe = zoomed[cell];
+                at = {static_cast<double>(column * gridStep), static_cast<double>(row * gridStep)};
+            }
+        }
+    }
+    ASSERT_GE(safe, 0) << "no bomb whose place shows a safe box after zooming";
+
+    moveCursor(at.x, at.y);
+    frame();
+    ASSERT_EQ(board().hoveredIndex, bomb);
+    scroll(1.0);
+    frame();
+    ASSERT_EQ(board().hoveredIndex, bomb) << "the wheel alone keeps the highlight";
+    click(GLFW_MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(app->gameState, Running) << "the bomb highlighted before the zoom was revealed";
+    EXPECT_TRUE(box(safe).revealed);
+    EXPECT_EQ(board().hoveredIndex, safe);
 }
 
 // ---- Presses across a screen change -----------------------------------------------------

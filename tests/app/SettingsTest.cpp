@@ -6,15 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -267,12 +275,13 @@ TEST_F(SettingsFile, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFile(path()), before);
-    // No temporary file is left behind.
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        ++files;
+    // No temporary file is left behind: data.bin and its lock file, nothing else.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(files, 1);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data.bin", "data.bin.lock"}));
 #endif
 }
 
@@ -386,9 +395,195 @@ TEST_F(SettingsFile, ResetToDefaultsLeavesTheFoldersAlone) {
     EXPECT_EQ(settings.resourcesFolder, "/somewhere/Resources/");
 }
 
-TEST(SettingsWorkingFolder, AnEmptyDataFolderMeansTheWorkingDirectory) {
+// Without an absolute data folder there is no data file: never one in the working folder.
+TEST(SettingsWithoutAFolder, NothingIsReadOrWrittenInTheWorkingFolder) {
+    TempFolder working;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(working.path());
+    writeFile("data.bin", [] {
+        Bytes bytes = defaultFile;
+        bytes[23] = 7; // volume 7
+        return bytes;
+    }());
     Settings settings;
-    EXPECT_EQ(settings.dataFilePath(), "data.bin");
+    settings.loadSettings();
+    EXPECT_EQ(settings.soundVolume, 100);
+    settings.soundVolume = 55;
+    EXPECT_FALSE(settings.saveSettings());
+    const Bytes after = readFile("data.bin");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(after[23], 7);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(working.path()), {}), 1);
 }
+
+// The data folder deleted while the game runs: the save makes the chain again, as at start.
+TEST_F(SettingsFile, ASaveMakesTheDeletedFolderChainAgain) {
+    const std::filesystem::path maker = folder.path() / "Ostrebind";
+#ifdef _WIN32
+    settings.dataFolder = (maker / "Quorvel").string() + "\\";
+#else
+    settings.dataFolder = folder.withSlash() + "Ostrebind/Quorvel/";
+#endif
+    std::filesystem::create_directories(maker / "Quorvel");
+    std::filesystem::remove_all(maker);
+    settings.soundVolume = 40;
+    ASSERT_TRUE(settings.saveSettings());
+    EXPECT_EQ(readFile(settings.dataFilePath())[23], 40);
+#ifndef _WIN32
+    for (const std::filesystem::path& made : {maker, maker / "Quorvel"}) {
+        struct stat info {};
+        ASSERT_EQ(stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+    }
+#endif
+}
+
+#ifndef _WIN32
+// A data.bin path as long as the system allows (PATH_MAX counts the final NUL): the
+// temporary file and the lock file beside it have longer names, yet both sizes save and load.
+class LongPath : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongPath, SavesAndLoadsBack) {
+    TempFolder root;
+    std::string folder = root.withSlash();
+    const std::size_t wanted = GetParam();
+    // Folders of at most 200 characters until data.bin ends exactly at the wanted length.
+    while (folder.size() + std::string("data.bin").size() < wanted) {
+        const std::size_t left = wanted - folder.size() - std::string("data.bin").size();
+        const std::size_t name = left > 201 ? 200 : left - 1;
+        ASSERT_GT(name, 0u) << "cannot end the path at " << wanted;
+        folder += std::string(name, 'q') + "/";
+    }
+    ASSERT_EQ(folder.size() + 8, wanted);
+    Settings settings;
+    settings.dataFolder = folder;
+    settings.soundVolume = 65;
+    settings.bestTimes = {3.5, -1.0, -1.0};
+    ASSERT_TRUE(settings.saveSettings()) << wanted;
+    Settings loaded;
+    loaded.dataFolder = folder;
+    loaded.loadSettings();
+    EXPECT_EQ(loaded.soundVolume, 65);
+    EXPECT_EQ(loaded.bestTimes[0], 3.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongPath, ::testing::Values(4090u, 4095u));
+
+// Runs body in a child process as a user that is not the file's owner's group or root (the
+// tests may run as root, who reads everything); returns the child's exit code.
+int asAnotherUser(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(100);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+// A data.bin the game's user cannot read: the game plays with the defaults and leaves the
+// file byte for byte as it was; once it can read it again, the file's options stay except
+// those the player changed in the meantime.
+TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverReplaced) {
+    Bytes stored = defaultFile;
+    stored[4] = 0;   // free camera
+    stored[23] = 37; // volume 37
+    putDouble(stored, 37, 88.0);
+    writeFile(path(), stored);
+    chmod(folder.path().c_str(), 0777);
+    chown(path().c_str(), 65534, 65534);
+    chmod(path().c_str(), 0);
+    const std::string file = path();
+    const int code = asAnotherUser([&] {
+        Settings settings;
+        settings.dataFolder = folder.withSlash();
+        settings.loadSettings();
+        if (settings.soundVolume != 100 || !settings.gimbalLocked) {
+            return 1; // the defaults, not some half of the file
+        }
+        settings.dragThreshold = 40; // the player changes the threshold
+        if (settings.saveSettings()) {
+            return 2;
+        }
+        if (chmod(file.c_str(), 0644) != 0) {
+            return 3;
+        }
+        return settings.saveSettings() ? 0 : 4;
+    });
+    ASSERT_EQ(code, 0);
+    Bytes expected = stored;
+    expected[19] = 40;
+    EXPECT_EQ(readFile(path()), expected);
+}
+
+TEST_F(SettingsFile, AFileThatStaysUnreadableIsLeftByteForByte) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the game as another user";
+    }
+    Bytes stored = defaultFile;
+    stored[23] = 37;
+    writeFile(path(), stored);
+    chmod(folder.path().c_str(), 0777);
+    chmod(path().c_str(), 0600); // root's own file
+    const std::string file = path();
+    const int code = asAnotherUser([&] {
+        Settings settings;
+        settings.dataFolder = folder.withSlash();
+        settings.loadSettings();
+        settings.soundVolume = 5;
+        return settings.saveSettings() ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(path()), stored);
+}
+#endif
+
+#ifdef _WIN32
+// Another program (a virus scanner, a backup tool) holding data.bin open with no sharing
+// while the game starts, and letting go before it closes: the file's options stay.
+TEST_F(SettingsFile, AFileHeldByAnotherProgramAtStartKeepsItsOptions) {
+    Bytes stored = defaultFile;
+    stored[23] = 37; // volume 37
+    putDouble(stored, 37, 88.0);
+    writeFile(path(), stored);
+    const HANDLE held = CreateFileW(std::filesystem::path(path()).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    settings.loadSettings();
+    EXPECT_EQ(settings.soundVolume, 100);
+    EXPECT_FALSE(settings.saveSettings()) << "a file it could not read was replaced";
+    CloseHandle(held);
+    settings.shrinkMarkedBoxes = false; // the player changes one option
+    ASSERT_TRUE(settings.saveSettings());
+    Bytes expected = stored;
+    expected[6] = 0;
+    EXPECT_EQ(readFile(path()), expected);
+}
+
+// A program that holds data.bin open without delete sharing while the game saves: the
+// replace is tried for a while, then given up without a temporary file; the next save,
+// once the file is free, goes through.
+TEST_F(SettingsFile, AReplaceRefusedByAnotherProgramIsTriedAgainAtTheNextSave) {
+    writeFile(path(), defaultFile);
+    const HANDLE held = CreateFileW(std::filesystem::path(path()).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    settings.soundVolume = 20;
+    EXPECT_FALSE(settings.saveSettings());
+    CloseHandle(held);
+    EXPECT_EQ(readFile(path()), defaultFile);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data.bin", "data.bin.lock"}));
+    ASSERT_TRUE(settings.saveSettings());
+    EXPECT_EQ(readFile(path())[23], 20);
+}
+#endif
 
 } // namespace

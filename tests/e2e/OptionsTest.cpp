@@ -80,9 +80,9 @@ TEST(OptionsThrough, ChangedWithMouseAndKeysTheyAreStoredShownAfterARestartAndTh
     const Image changed = player.look("changed");
     expectValuesShown(player, changed);
 
-    // Leaving the screen saves nothing; closing the game does.
+    // Every change is on disk at once, before the game closes; closing writes the same.
+    EXPECT_EQ(player.game.dataBin(), bytesOf(expected));
     player.press("Escape");
-    EXPECT_TRUE(player.game.dataBin().empty());
     player.game.requestClose();
     ASSERT_EQ(player.game.waitForExit().value_or(-1), 0);
     EXPECT_EQ(player.game.dataBin(), bytesOf(expected));

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -179,6 +183,67 @@ TEST(PlayThrough, RevealMarkDragWheelAndTheClockRunningBehindTheMenu) {
     ASSERT_TRUE(leftAt.has_value());
     ASSERT_TRUE(backAt.has_value());
     EXPECT_GE(*backAt - *leftAt, 1.4) << "the clock stopped behind the menu";
+}
+
+// On a Complex board after many reveals, where every frame takes a while, the player rests
+// the pointer on a bomb, then moves to a safe box and clicks there in one motion: the move,
+// the press and the release reach the game within one frame. The safe box is revealed, never
+// the bomb the last frame highlighted; several times over.
+TEST(PlayThrough, AMoveAndClickInOneMotionRevealsTheBoxUnderThePointerOnABusyBoard) {
+    Player player(seed);
+    ASSERT_TRUE(player.start());
+    player.startGame(2);
+    Application& model = player.model.app();
+    const std::vector<Box>& boxes = model.board.boxes;
+    ASSERT_GE(player.revealFirstBox(), 0);
+    // Many numbers on the board: each revealed box is drawn as a label.
+    int reveals = 0;
+    for (std::size_t i = boxes.size(); i-- > 0 && reveals < 40;) {
+        if (!boxes[i].bomb && !boxes[i].revealed && player.revealBox(static_cast<int>(i))) {
+            ++reveals;
+        }
+    }
+    ASSERT_EQ(model.gameState, Running);
+    ASSERT_TRUE(clear(player.look("many-reveals"))) << "a reveal while setting up lost the game";
+
+    int rounds = 0;
+    for (std::size_t i = 0; i < boxes.size() && rounds < 6; ++i) {
+        const Box& safe = boxes[i];
+        // A numbered box, so that the reveal does not spread over the bomb's place.
+        if (safe.bomb || safe.revealed || safe.marked || safe.bombNeighbours == 0) {
+            continue;
+        }
+        const std::optional<Pixel> to = player.model.pixelOf(static_cast<int>(i));
+        if (!to) {
+            continue;
+        }
+        // A reachable bomb well apart from it on the screen.
+        std::optional<Pixel> from;
+        for (std::size_t j = 0; j < boxes.size() && !from; ++j) {
+            if (boxes[j].bomb && !boxes[j].marked) {
+                const std::optional<Pixel> p = player.model.pixelOf(static_cast<int>(j));
+                if (p && std::abs(p->x - to->x) + std::abs(p->y - to->y) > 80) {
+                    from = p;
+                }
+            }
+        }
+        if (!from) {
+            continue;
+        }
+        player.pointAt(*from);
+        const Image before = player.look("on-bomb-" + std::to_string(rounds));
+        player.game.moveAndClick(to->x, to->y);
+        player.model.reveal(*to);
+        ASSERT_TRUE(safe.revealed);
+        const Image after = player.look("clicked-" + std::to_string(rounds));
+        ASSERT_TRUE(clear(after)) << "round " << rounds
+                                  << ": the bomb under the pointer's last resting place "
+                                  << "was revealed";
+        EXPECT_GT(before.countDifferences(after, to->x - 4, to->y - 4, to->x + 4, to->y + 4), 10)
+            << "round " << rounds << ": the box clicked was not revealed";
+        ++rounds;
+    }
+    EXPECT_EQ(rounds, 6);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +106,55 @@ TEST(Startup, WithoutGlxTheWindowCannotBeCreatedAndItExitsWithTwo) {
     EXPECT_EQ(output.back(), '\n');
     // The settings are still saved after a failed start.
     EXPECT_EQ(std::filesystem::file_size(home.path() / "Ostrebind/Quorvel/data.bin"), 53u);
+}
+
+// A user id without a passwd entry and a HOME that is unset, empty or relative: no absolute
+// base folder exists, so the game plays without a data file and says so, and writes nothing
+// in the folder it was started from (not even with an option changed).
+TEST(Startup, WithoutAnAbsoluteHomeNothingIsWrittenInTheWorkingFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the game as a user id without a passwd entry";
+    }
+    // The display's cookie, readable by that user.
+    TempFolder auth;
+    chmod(auth.path().c_str(), 0755);
+    const std::string cookie = auth.withSlash() + "Xauthority";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    const char* authority = std::getenv("XAUTHORITY");
+    Process::run({"sh", "-c",
+                  std::string("xauth ") +
+                      (authority != nullptr ? std::string("-f '") + authority + "' " : "") + "nlist '" +
+                      display + "' | xauth -f '" + cookie + "' nmerge -"});
+    chmod(cookie.c_str(), 0644);
+
+    for (const std::optional<std::string>& home :
+         {std::optional<std::string>{}, std::optional<std::string>{""},
+          std::optional<std::string>{"relhome"}}) {
+        TempFolder working;
+        chmod(working.path().c_str(), 0777);
+        Process game({"setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", QUORVEL_BINARY},
+                     {{"HOME", home},
+                      {"XDG_DATA_HOME", std::nullopt},
+                      {"XAUTHORITY", cookie},
+                      {"ALSOFT_DRIVERS", "null"},
+                      {"MESA_SHADER_CACHE_DISABLE", "true"}},
+                     working.path().string());
+        std::string window;
+        ASSERT_TRUE(waitUntil([&] {
+            window = runText({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(game.pid()),
+                              "--name", "^Quorvel$"});
+            return !window.empty() || !game.running();
+        }));
+        ASSERT_FALSE(window.empty()) << game.errors();
+        window = window.substr(0, window.find('\n'));
+        Process::run({"xdotool", "mousemove", "--window", window, "320", "320"});
+        Process::run({"xdotool", "key", "Tab"});
+        Process::run({QUORVEL_WM_CLOSE, window});
+        EXPECT_EQ(game.wait(), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(working.path())) << "HOME " << home.value_or("unset");
+        EXPECT_NE(game.errors().find("quorvel: no absolute"), std::string::npos) << game.errors();
+    }
 }
 
 } // namespace

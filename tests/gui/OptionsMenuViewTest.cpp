@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -291,11 +294,20 @@ TEST_F(OptionsMenuViewTest, WidestRowFitsWithAClearGap) {
     }
 }
 
-TEST_F(OptionsMenuViewTest, LeavingTheScreenSavesNothing) {
-    step(Volume, false);
-    game.tap(GLFW_KEY_ESCAPE);
-    EXPECT_EQ(game.app->currentView, &game.app->mainMenu);
-    EXPECT_FALSE(std::filesystem::exists(game.folder.path() / "data.bin"));
+// Every row writes data.bin at once with what a close would write at that moment, so a lost
+// display or a crash after a change costs nothing.
+TEST_F(OptionsMenuViewTest, EveryRowWritesDataBinAtOnce) {
+    const std::filesystem::path file = game.folder.path() / "data.bin";
+    for (int row = Volume; row <= Colourblind; ++row) {
+        for (const bool forward : {true, false}) {
+            std::filesystem::remove(file);
+            step(row, forward);
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                                   std::istreambuf_iterator<char>()};
+            EXPECT_EQ(bytes, settings().fileImage()) << "row " << row << (forward ? " forward" : " backward");
+        }
+    }
 }
 
 TEST(ToggleSaturatedKeyTest, FlipsTheOptionOnEveryScreen) {
@@ -305,12 +317,20 @@ TEST(ToggleSaturatedKeyTest, FlipsTheOptionOnEveryScreen) {
     Gui::View* screens[] = {&app.mainMenu, &app.difficultyMenu, &app.recordsView, &app.optionsMenu,
                             &app.playView};
     bool hidden = game.settings.hideSaturatedIndicators;
+    const std::filesystem::path file = game.folder.path() / "data.bin";
     for (Gui::View* screen : screens) {
         app.showView(*screen);
+        std::filesystem::remove(file);
         game.tap(GLFW_KEY_TAB);
         hidden = !hidden;
         EXPECT_EQ(game.settings.hideSaturatedIndicators, hidden);
         EXPECT_EQ(app.currentView, screen);
+        // Written at once, like every other change of a stored setting.
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                               std::istreambuf_iterator<char>()};
+        ASSERT_EQ(bytes.size(), Settings::fileSize);
+        EXPECT_EQ(bytes[5], hidden ? 1 : 0);
     }
     // On the options screen the value label changes at once.
     app.showView(app.optionsMenu);

@@ -111,4 +111,40 @@ TEST(Files, APlainFileIsReplacedInPlace) {
     EXPECT_EQ(Files::resolveLinks(path.string()), path.string());
 }
 
+// The save lock: one holder at a time (a second one waits out its bound), released with its
+// FileSave; the lock file is the player's alone and stays.
+TEST(FileSave, TheLockHasOneHolderAtATime) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "data.bin").string();
+    {
+        Files::FileSave first(path);
+        ASSERT_EQ(first.lock("data.bin.lock", 0.1), Files::FileSave::Lock::Held);
+        Files::FileSave second(path);
+        EXPECT_EQ(second.lock("data.bin.lock", 0.1), Files::FileSave::Lock::TimedOut);
+    }
+    Files::FileSave third(path);
+    EXPECT_EQ(third.lock("data.bin.lock", 0.1), Files::FileSave::Lock::Held);
+    EXPECT_EQ(fs::status(folder.path() / "data.bin.lock").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    Files::FileSave noFolder((folder.path() / "gone" / "data.bin").string());
+    EXPECT_EQ(noFolder.lock("data.bin.lock", 0.1), Files::FileSave::Lock::Unavailable);
+}
+
+// "Not there" and "there but unreadable now" are different answers.
+TEST(FileSave, TellsAMissingFileFromOneThatCannotBeRead) {
+    TempFolder folder;
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(Files::readFile((folder.path() / "none").string(), 10, bytes), Files::ReadResult::Missing);
+    EXPECT_EQ(Files::readFile((folder.path() / "no-folder" / "none").string(), 10, bytes),
+              Files::ReadResult::Missing);
+    fs::create_directory(folder.path() / "folder");
+    EXPECT_EQ(Files::readFile((folder.path() / "folder").string(), 10, bytes), Files::ReadResult::Missing);
+    writeAll(folder.path() / "file", someBytes);
+    EXPECT_EQ(Files::readFile((folder.path() / "file").string(), 10, bytes), Files::ReadResult::Read);
+    EXPECT_EQ(bytes, someBytes);
+    // A link loop can be neither read nor replaced.
+    fs::create_symlink(folder.path() / "loop", folder.path() / "loop");
+    EXPECT_EQ(Files::readFile((folder.path() / "loop").string(), 10, bytes), Files::ReadResult::Unreadable);
+}
+
 } // namespace

@@ -4,7 +4,6 @@
 #include "platform/Gl.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
-#include "support/GlWindow.h"
 #include "support/WholeGame.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -228,21 +229,14 @@ TEST_F(PickingTest, ClearingTheHoverRemovesTheHighlightAtTheNextRefresh) {
     }
 }
 
-TEST_F(PickingTest, TheRayGoesThroughTheCursorWithTheCurrentMatrices) {
-    GlWindow window(640, 480);
-    ASSERT_TRUE(window.ok());
+TEST_F(PickingTest, TheRayGoesThroughTheCursorInTheDrawnView) {
     Camera& camera = game.app->camera;
     camera.yawBy(30.0f);
     camera.pitchBy(-20.0f);
-    glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     const float top = Camera::frustumTop();
     const float right = Camera::frustumRight(640, 480);
-    glFrustum(-right, right, -top, top, Camera::nearPlane, Camera::farPlane);
-    glMatrixMode(GL_MODELVIEW);
     const auto view = camera.viewMatrix();
-    glLoadMatrixf(view.data());
+    board.drawnView = DrawnView{right, top, Camera::nearPlane, Camera::farPlane, view, 640, 480};
 
     // Camera axes in world space, from the rows of the view matrix.
     const Vec3 sideAxis{view[0], view[4], view[8]};
@@ -269,6 +263,127 @@ TEST_F(PickingTest, TheRayGoesThroughTheCursorWithTheCurrentMatrices) {
         EXPECT_NEAR(length(board.rayDirection - expectedDirection), 0.0f, 1e-4f) << c.x << "," << c.y;
         EXPECT_NEAR(length(board.rayDirection), 1.0f, 1e-5f);
     }
+}
+
+namespace {
+
+// Whether a point on the box's surface lies within margin of one of its edges: near the
+// boundary on two axes or more.
+bool nearAnEdge(const Box& box, const Vec3& point, float margin) {
+    int axesAtBoundary = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float low = box.cubeCorners[0][axis];
+        const float high = box.cubeCorners[6][axis];
+        axesAtBoundary += std::fabs(point[axis] - low) <= margin || std::fabs(point[axis] - high) <= margin;
+    }
+    return axesAtBoundary >= 2;
+}
+
+} // namespace
+
+// Thousands of cursor positions over random views, distances and window shapes: the ray made
+// from the numbers the frame was drawn with is the ray gluUnProject makes from the matrices
+// GL holds after that frame, within float rounding, and both pick the same box, except where
+// a ray passes within a hair of a box's edge.
+TEST(PickingRay, TheRayFromTheDrawnViewIsTheRayReadBackFromGl) {
+    WholeGame game;
+    Application& app = *game.app;
+    ASSERT_EQ(app.start(), -1);
+    app.showView(app.playView);
+    Board& board = app.board;
+    board.setup(8, 8, 8, 128);
+    app.newGame();
+    std::mt19937 random(1919);
+    const auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    struct Size {
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{640, 640}, {800, 450}, {320, 700}};
+    int positions = 0;
+    int samePick = 0;
+    int hits = 0;
+    float worstOrigin = 0.0f;
+    float worstDirection = 0.0f;
+    for (int view = 0; view < 60; ++view) {
+        game.settings.gimbalLocked = view % 2 == 0;
+        app.camera.gimbalLocked = game.settings.gimbalLocked;
+        app.camera.reset();
+        app.camera.yawBy(uniform(-180.0f, 180.0f));
+        app.camera.pitchBy(uniform(-100.0f, 100.0f));
+        app.camera.rollBy(uniform(-180.0f, 180.0f));
+        app.camera.zoomBy(uniform(-20.0f, 20.0f));
+        // Some boxes revealed, so that rays reach inside the block.
+        for (Box& box : board.boxes) {
+            box.revealed = random() % 4 == 0;
+            box.updateAppearance();
+        }
+        const Size size = sizes[view % 3];
+        Callbacks::framebufferSize(app.window, size.width, size.height);
+        board.render();
+        GLdouble modelView[16];
+        GLdouble projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        ASSERT_EQ(viewport[2], size.width);
+        ASSERT_EQ(viewport[3], size.height);
+        for (int i = 0; i < 60; ++i) {
+            const float x = i == 0 ? 0.0f : uniform(0.0f, static_cast<float>(size.width));
+            const float y = i == 0 ? 0.0f : uniform(0.0f, static_cast<float>(size.height));
+            Vec3 readBack[2];
+            for (int depth = 0; depth < 2; ++depth) {
+                GLdouble p[3];
+                gluUnProject(x, size.height - y, depth, modelView, projection, viewport, &p[0], &p[1], &p[2]);
+                readBack[depth] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                   static_cast<float>(p[2])};
+            }
+            const Vec3 glOrigin = readBack[0];
+            const Vec3 glDirection = normalized(readBack[1] - readBack[0]);
+            app.cursorX = x;
+            app.cursorY = y;
+            board.refreshRay();
+            const Vec3 origin = board.rayOrigin;
+            const Vec3 direction = board.rayDirection;
+            // Float rounding of numbers the size of the eye's distance and of the far plane.
+            const float originError = length(origin - glOrigin) / (1.0f + length(glOrigin));
+            const float directionError = length(direction - glDirection);
+            worstOrigin = std::max(worstOrigin, originError);
+            worstDirection = std::max(worstDirection, directionError);
+            ASSERT_LT(originError, 1e-6f) << "view " << view << " at " << x << "," << y;
+            ASSERT_LT(directionError, 1e-6f) << "view " << view << " at " << x << "," << y;
+
+            const int picked = board.pickBox();
+            board.rayOrigin = glOrigin;
+            board.rayDirection = glDirection;
+            const int pickedFromGl = board.pickBox();
+            ++positions;
+            hits += picked >= 0 ? 1 : 0;
+            if (picked == pickedFromGl) {
+                ++samePick;
+                continue;
+            }
+            // A ray between two boxes, or at the block's outline: it passes within the margin
+            // the pick widens bounds by of an edge of the box either ray hits.
+            for (const auto& [index, o, d] :
+                 {std::tuple{picked, origin, direction}, std::tuple{pickedFromGl, glOrigin, glDirection}}) {
+                if (index >= 0) {
+                    const Box& box = board.boxes[static_cast<std::size_t>(index)];
+                    EXPECT_TRUE(nearAnEdge(box, o + d * box.intersect(o, d), 1e-3f))
+                        << "view " << view << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(positions, 3600);
+    EXPECT_GT(hits, positions / 4);
+    EXPECT_GE(samePick, positions - 5);
+    std::printf("worst relative origin difference %g, direction difference %g, %d of %d picks the same\n",
+                worstOrigin, worstDirection, samePick, positions);
+    app.teardown();
 }
 
 TEST(PickingAppTest, HoverAndClickFollowTheCursorInTheRunningGame) {
@@ -370,9 +485,9 @@ int plainPick(const Board& board) {
 } // namespace
 
 // Thousands of rays from all around, aimed at random points, at corners and along the edges
-// where boxes meet, on boards with gaps, marks and spacings: the game's search picks the
-// same box as the plain one every time, and so does the hover refresh from the bounds it
-// gathers in its pass over the boxes.
+// where boxes meet, on boards with gaps, marks and spacings: the game's search, which passes
+// over columns and boxes whose widened bounds the ray misses, picks the same box as the plain
+// one every time, and so does the hover refresh.
 TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
     WholeGame game;
     Board& board = game.app->board;
@@ -425,7 +540,6 @@ TEST(PickingSearch, PicksWhatThePlainSearchPicks) {
                 }
                 const int expected = plainPick(board);
                 ASSERT_EQ(board.pickBox(), expected) << "layout " << layout.count << " ray " << i;
-                // The hover refresh picks from the bounds it gathers in its pass over the boxes.
                 board.hoverEnabled = true;
                 board.refreshHover();
                 ASSERT_EQ(board.hoveredIndex, expected) << "hover, layout " << layout.count << " ray " << i;
@@ -444,14 +558,6 @@ template <typename T> bool sameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-bool sameInputs(const Box::AppearanceInputs& a, const Box::AppearanceInputs& b) {
-    return a.computed == b.computed && a.revealed == b.revealed && a.bomb == b.bomb && a.marked == b.marked &&
-           a.hovered == b.hovered && a.shrinkMarkedBoxes == b.shrinkMarkedBoxes &&
-           a.bombNeighbours == b.bombNeighbours && a.colourblindMode == b.colourblindMode &&
-           a.atlasWidth == b.atlasWidth && a.settings == b.settings && sameBytes(a.center, b.center) &&
-           sameBytes(a.size, b.size);
-}
-
 // Field by field, floats bit for bit (padding between fields does not count).
 bool sameRecord(const Box& a, const Box& b) {
     return a.labelDirty == b.labelDirty && a.bomb == b.bomb && a.marked == b.marked && a.safe == b.safe &&
@@ -459,7 +565,7 @@ bool sameRecord(const Box& a, const Box& b) {
            a.markedNeighbours == b.markedNeighbours && sameBytes(a.labelCorners, b.labelCorners) &&
            sameBytes(a.cubeCorners, b.cubeCorners) && sameBytes(a.color, b.color) && a.hovered == b.hovered &&
            a.settings == b.settings && sameBytes(a.center, b.center) && sameBytes(a.size, b.size) &&
-           sameBytes(a.texCoords, b.texCoords) && sameInputs(a.appearanceInputs, b.appearanceInputs);
+           sameBytes(a.texCoords, b.texCoords);
 }
 
 // The hover refresh as the design writes it: every box loses its highlight and has its looks
@@ -484,9 +590,8 @@ void everyBoxHoverRefresh(Board& board) {
 } // namespace
 
 // Random play (reveals, marks and unmarks, option changes with and without a refresh of the
-// boxes, spacing, hover on and off, new games): after every step the game's hover refresh,
-// which passes over boxes whose looks cannot have changed, leaves every box record exactly
-// as recomputing every box does.
+// boxes, spacing, hover on and off, new games): after every step the game's hover refresh
+// leaves every box record exactly as recomputing every box and the plain search do.
 TEST(HoverRefresh, LeavesEveryBoxAsRecomputingEveryBoxDoes) {
     WholeGame game;
     Board& board = game.app->board;

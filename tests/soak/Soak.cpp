@@ -1,14 +1,25 @@
 // A long game of scripted random input through the real window callbacks, frame after frame
 // with a fixed frame time, checking the board after every frame. The seed is printed first
 // and on every failure, so a run can be repeated exactly:
-//   quorvel_soak --frames N [--seed S] [--rss-from F]
-// With --rss-from, the resident size at the last frame may be at most 2 MiB above its size
-// after frame F (a leak guard for the normal build). Without --seed, SOAK_SEED is used if set,
-// else a seed from the random device.
+//   quorvel_soak --frames N [--seed S] [--checkpoint-every C]
+// Without --seed, SOAK_SEED is used if set, else a seed from the random device.
+//
+// With --checkpoint-every (the leak guard of the build without sanitizers), the soak plays a
+// steady game after its first tour, and about every C frames puts the game into one fixed
+// state: the main menu over a fresh Simple board, no game running. There it reads what the
+// process holds: the live blocks and bytes of operator new (the libraries' included, counted
+// by LiveAllocations.cpp), the GL textures and audio buffers on the game's own lists. Every
+// checkpoint must hold what the first one held: the textures and buffers exactly, the blocks
+// and bytes within the slack named below once their largest single step is set aside. The
+// resident size is printed beside them but not judged, since the C libraries' heaps (Mesa's
+// above all) grow and shrink it on their own.
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "platform/Gl.h"
 #include "support/TempFolder.h"
+#ifdef QUORVEL_COUNTED_HEAP
+#include "soak/LiveAllocations.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -109,10 +120,19 @@ constexpr std::array<std::array<int, 2>, 7> sizes = {
 
 class Soak {
 public:
-    explicit Soak(Application& app) : app(app), random(seed) {}
+    explicit Soak(Application& app) : app(app), random(seed) {
+        // The soak's own containers at their largest from the start, so that the counts at
+        // the checkpoints see the game and its libraries only.
+        script.reserve(8192);
+        held.reserve(256);
+    }
 
     // One frame's input: a few random events, or the next step of a scripted tour.
     void input() {
+        if (script.empty() && checkpointDue) {
+            checkpointDue = false;
+            checkpoint();
+        }
         if (!script.empty()) {
             script.front()();
             script.erase(script.begin());
@@ -183,11 +203,51 @@ public:
         toMainMenu();
     }
 
+    // Every key and button up, then the main menu over a fresh Simple board with no game
+    // running, reached by keys as a player would; two frames drawn there, then onCheckpoint
+    // runs before the next frame's input.
+    void checkpoint() {
+        then([this] {
+            for (const auto& [k, release] : held) {
+                key(k, GLFW_RELEASE);
+            }
+            held.clear();
+            button(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+            button(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
+            moveTo(-10.0, -10.0);
+            // Every sound once: the engine copies a clip on its first play, which a steady
+            // game may reach long after the first checkpoint.
+            for (std::size_t i = 0; i < app.resources.sounds.size(); ++i) {
+                app.resources.playSound(static_cast<int>(i));
+            }
+        });
+        toMainMenu();
+        then([this] { showByKeys(app.mainMenu, 0); });       // Play
+        then([this] { showByKeys(app.difficultyMenu, 0); }); // Simple
+        then([this] {
+            if (app.currentView == &app.playView) {
+                tap(GLFW_KEY_ESCAPE);
+            }
+        });
+        then([] {});
+        then([] {});
+        then([this] {
+            check(app.currentView == &app.mainMenu && app.gameState == Ready && app.difficulty == 0 &&
+                      app.board.boxes.size() == 64 && !app.board.bombsPlaced,
+                  "the checkpoint shows the main menu over a fresh Simple board");
+            onCheckpoint();
+        });
+    }
+
     bool idle() const { return script.empty(); }
+
+    // Set when a checkpoint is wanted: it starts once the script in progress has ended.
+    bool checkpointDue = false;
+    std::function<void()> onCheckpoint;
 
     // After the first tour, no new window sizes, no new tours and no option changes: what the
     // software renderer sets aside for new sizes and drawing states then stays as it is, and
-    // the resident size shows the game's own memory.
+    // the checkpoints compare like with like.
     bool steady = false;
 
     int wins = 0;
@@ -349,11 +409,102 @@ private:
     }
 };
 
+// What the process holds at a checkpoint.
+struct Holdings {
+    long frame = 0;
+#ifdef QUORVEL_COUNTED_HEAP
+    LiveAllocations heap;
+#endif
+    int textures = 0;             // on the game's list with a live GL texture
+    std::size_t audioBuffers = 0; // the audio engine's copies of clips
+    long resident = 0;
+};
+
+// Growth of a count over the checkpoints, taken as the steps by which it passed its highest
+// value so far (a count that falls and comes back has not grown).
+struct Growth {
+    long long highest = 0;
+    long long total = 0;
+    long long largestStep = 0;
+    bool started = false;
+
+    void add(long long count) {
+        if (started && count > highest) {
+            total += count - highest;
+            largestStep = std::max(largestStep, count - highest);
+        }
+        highest = started ? std::max(highest, count) : count;
+        started = true;
+    }
+    // A leak grows at every checkpoint; a library's cache grows once, when the game first
+    // meets a drawing state that needs a new variant (the software renderer compiles one and
+    // keeps it). So the largest single step is forgiven, and the rest must stay within slack.
+    long long beyondOneStep() const { return total - largestStep; }
+};
+
+// What the counts of operator new may grow at the checkpoints, beyond their largest single
+// step, without counting as a leak. Measured (three seeds, 12,000 frames): the game's own
+// blocks are the same at every checkpoint, and its bytes grow by up to 192 when a label shows
+// a longer text than ever before (a label keeps its largest text array); Mesa's llvmpipe adds
+// 3 blocks and about 4 KiB when it compiles a variant for a drawing state first met after the
+// first checkpoint, and one run gained 259 blocks and 78 KiB in one step that the same seed
+// did not show again. A leak of 1 KiB every 100 frames grows both by 10 at every checkpoint.
+constexpr long long heapBlockSlack = 8;
+constexpr long long heapByteSlack = 8 * 1024;
+
+Holdings holdings(const Application& app) {
+    Holdings now;
+    now.frame = frameNumber;
+#ifdef QUORVEL_COUNTED_HEAP
+    now.heap = liveAllocations();
+#endif
+    for (const auto& texture : app.resources.textures) {
+        now.textures += texture->textureId != 0 && glIsTexture(texture->textureId) == GL_TRUE ? 1 : 0;
+    }
+    now.audioBuffers = app.resources.engine.bufferCount();
+    now.resident = residentBytes();
+    return now;
+}
+
+void print(const Holdings& h) {
+    std::printf("soak: checkpoint at frame %ld:", h.frame);
+#ifdef QUORVEL_COUNTED_HEAP
+    std::printf(" operator new %lld blocks, %lld bytes;", h.heap.blocks, h.heap.bytes);
+#endif
+    std::printf(" %d textures, %zu audio buffers; resident %.2f MiB\n", h.textures, h.audioBuffers,
+                h.resident / 1048576.0);
+    std::fflush(stdout);
+}
+
+#ifdef QUORVEL_COUNTED_HEAP
+Growth heapBlocks;
+Growth heapBytes;
+#endif
+
+// The heap's growth within its slack; textures and audio buffers exactly as at the first
+// checkpoint.
+void judge(const Holdings& first, const Holdings& now) {
+#ifdef QUORVEL_COUNTED_HEAP
+    heapBlocks.add(now.heap.blocks);
+    heapBytes.add(now.heap.bytes);
+    check(heapBlocks.beyondOneStep() <= heapBlockSlack && heapBytes.beyondOneStep() <= heapByteSlack,
+          "operator new grew by " + std::to_string(heapBlocks.total) + " blocks and " +
+              std::to_string(heapBytes.total) + " bytes since frame " + std::to_string(first.frame) +
+              ", by " + std::to_string(heapBlocks.beyondOneStep()) + " blocks and " +
+              std::to_string(heapBytes.beyondOneStep()) + " bytes beyond its largest step (slack " +
+              std::to_string(heapBlockSlack) + " blocks, " + std::to_string(heapByteSlack) + " bytes)");
+#endif
+    check(now.textures == first.textures,
+          "GL textures: " + std::to_string(now.textures) + ", were " + std::to_string(first.textures));
+    check(now.audioBuffers == first.audioBuffers, "audio buffers: " + std::to_string(now.audioBuffers) +
+                                                      ", were " + std::to_string(first.audioBuffers));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     long frames = 20000;
-    long rssFrom = -1;
+    long checkpointEvery = 0;
     bool seedGiven = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -362,8 +513,8 @@ int main(int argc, char** argv) {
         } else if (option == "--seed") {
             seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
             seedGiven = true;
-        } else if (option == "--rss-from") {
-            rssFrom = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--checkpoint-every") {
+            checkpointEvery = std::strtol(argv[i + 1], nullptr, 10);
         }
     }
     if (!seedGiven) {
@@ -381,8 +532,8 @@ int main(int argc, char** argv) {
     Settings settings;
     settings.dataFolder = data.withSlash();
     settings.resourcesFolder = QUORVEL_RESOURCES_DIR;
-    long rssStart = 0;
-    long rssEnd = 0;
+    std::vector<Holdings> checkpoints;
+    checkpoints.reserve(64);
     {
         Application app(settings);
         if (app.start() != -1) {
@@ -394,14 +545,20 @@ int main(int argc, char** argv) {
         std::mt19937 bombSeeds(seed ^ 0x9E3779B9u);
         app.board.randomSource = [&bombSeeds] { return RandomSource::withSeed(bombSeeds()); };
         Soak soak(app);
-        soak.steady = rssFrom > 0;
+        soak.steady = checkpointEvery > 0;
+        soak.onCheckpoint = [&app, &checkpoints] {
+            checkpoints.push_back(holdings(app));
+            print(checkpoints.back());
+
+            judge(checkpoints.front(), checkpoints.back());
+        };
         soak.tour();
         for (frameNumber = 1; frameNumber <= frames; ++frameNumber) {
             soak.input();
             soak.frame();
             checkInvariants(app);
-            if (frameNumber == rssFrom) {
-                rssStart = residentBytes();
+            if (checkpointEvery > 0 && frameNumber % checkpointEvery == 0) {
+                soak.checkpointDue = true;
             }
             if (frameNumber % 2000 == 0) {
                 std::printf("soak: frame %ld, resident %.2f MiB, heap in use %.2f MiB\n", frameNumber,
@@ -410,19 +567,14 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
         }
-        rssEnd = residentBytes();
         std::printf("soak: %ld frames done; wins %d, losses %d, quits %d, difficulties played %zu\n", frames,
                     soak.wins, soak.losses, soak.quits, soak.difficulties.size());
         check(soak.wins > 0 && soak.losses > 0 && soak.difficulties.size() == 3,
               "every difficulty played, a win and a loss");
+        if (checkpointEvery > 0) {
+            check(checkpoints.size() >= 3, "at least three checkpoints reached");
+        }
         app.teardown();
-    }
-    if (rssFrom > 0) {
-        const long growth = rssEnd - rssStart;
-        std::printf("soak: resident %.2f MiB after frame %ld, %.2f MiB at the end: %+.1f KiB\n",
-                    rssStart / 1048576.0, rssFrom, rssEnd / 1048576.0, growth / 1024.0);
-        --frameNumber;
-        check(growth <= 2L * 1024 * 1024, "resident size grew by more than 2 MiB");
     }
     std::fflush(stdout);
     return 0;

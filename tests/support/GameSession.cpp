@@ -127,6 +127,11 @@ void GameSession::mouseUp(int button) {
     Process::run({"xdotool", "mouseup", std::to_string(button)});
 }
 
+void GameSession::moveAndClick(int x, int y, int button) {
+    Process::run({"xdotool", "mousemove", "--window", windowId, std::to_string(x), std::to_string(y),
+                  "mousedown", std::to_string(button), "mouseup", std::to_string(button)});
+}
+
 void GameSession::wheel(int notches) {
     const std::string button = notches > 0 ? "4" : "5";
     const int count = notches > 0 ? notches : -notches;

@@ -49,6 +49,9 @@ public:
     void keyUp(const std::string& keys);
     void mouseDown(int button);
     void mouseUp(int button);
+    // The pointer moved and a button pressed and released there in one xdotool command, as a
+    // player moves and clicks in one motion: the events reach the game back to back.
+    void moveAndClick(int x, int y, int button = 1);
     // Wheel notches: positive towards the screen (X button 4), negative away from it (5).
     void wheel(int notches);
     // Resizes the window as a window manager would (xdotool windowsize).

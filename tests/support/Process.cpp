@@ -15,6 +15,9 @@ Process::Process(const std::vector<std::string>& argv,
     char pattern[] = "/tmp/quorvel-output-XXXXXX";
     const int outFd = mkstemp(pattern);
     outputPath = pattern;
+    char errorPattern[] = "/tmp/quorvel-errors-XXXXXX";
+    const int errFd = mkstemp(errorPattern);
+    errorsPath = errorPattern;
     child = fork();
     if (child == 0) {
         for (const auto& [name, value] : env) {
@@ -28,6 +31,7 @@ Process::Process(const std::vector<std::string>& argv,
             _exit(126);
         }
         dup2(outFd, STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
         std::vector<char*> args;
@@ -39,6 +43,7 @@ Process::Process(const std::vector<std::string>& argv,
         _exit(127);
     }
     close(outFd);
+    close(errFd);
 }
 
 Process::~Process() {
@@ -46,6 +51,7 @@ Process::~Process() {
         kill();
     }
     unlink(outputPath.c_str());
+    unlink(errorsPath.c_str());
 }
 
 bool Process::running() {
@@ -77,6 +83,13 @@ void Process::kill() {
 
 std::string Process::output() const {
     std::ifstream file(outputPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Process::errors() const {
+    std::ifstream file(errorsPath);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

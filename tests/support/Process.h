@@ -11,7 +11,7 @@
 class Process {
 public:
     // Starts argv[0] (searched in PATH) with the test's environment changed by env: a value
-    // sets a variable, std::nullopt removes it. Standard output goes to a temporary file.
+    // sets a variable, std::nullopt removes it. Standard output and standard error go to temporary files.
     Process(const std::vector<std::string>& argv,
             const std::map<std::string, std::optional<std::string>>& env = {},
             const std::string& workingFolder = {});
@@ -26,6 +26,8 @@ public:
     void kill();
     int pid() const { return child; }
     std::string output() const;
+    // What it wrote to standard error (kept in a temporary file too).
+    std::string errors() const;
 
     // Runs to completion and returns the exit code (-1 on timeout) and the output.
     static int run(const std::vector<std::string>& argv, std::string* output = nullptr,
@@ -36,6 +38,7 @@ private:
     int child = -1;
     std::optional<int> status;
     std::string outputPath;
+    std::string errorsPath;
 };
 
 // Polls condition every few milliseconds until it holds or the timeout passes.

@@ -1,0 +1,51 @@
+#include "platform/StandardOutput.h"
+#include "platform/TextWindows.h"
+
+#include <windows.h>
+
+namespace {
+
+// Windows text files and consoles end their lines with CR LF.
+std::string withWindowsLineEnds(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+namespace StandardOutput {
+
+// The game is a GUI program: it has a standard output only when its starter redirected it
+// (a file or a pipe). Otherwise it writes to the console of the program that started it,
+// if that has one, and else nowhere.
+void write(const std::string& text) {
+    const std::string lines = withWindowsLineEnds(text);
+    const HANDLE inherited = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (inherited != nullptr && inherited != INVALID_HANDLE_VALUE &&
+        GetFileType(inherited) != FILE_TYPE_UNKNOWN) {
+        DWORD written = 0;
+        WriteFile(inherited, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+        return;
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
+        return;
+    }
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) {
+        const std::wstring wide = TextWindows::wide(lines);
+        DWORD written = 0;
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        CloseHandle(console);
+    }
+    FreeConsole();
+}
+
+} // namespace StandardOutput
