@@ -10,11 +10,23 @@ namespace Folders {
 
 std::string userDataFolder() {
     const std::string folder = "/home/web_user/.local/share/Ostrebind/Quorvel/";
+    makeFolderChain(folder);
+    return folder;
+}
+
+void makeFolderChain(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1)) {
         ::mkdir(folder.substr(0, slash).c_str(), 0700);
     }
-    return folder;
+}
+
+std::string dataFileLocation() {
+    return "the browser's storage for this site (IndexedDB)";
+}
+
+std::string manualLocation() {
+    return "the README";
 }
 
 std::string resourcesFolder() {

@@ -438,7 +438,9 @@ TEST_F(SettingsFile, ASaveMakesTheDeletedFolderChainAgain) {
 #endif
 }
 
-#ifndef _WIN32
+// Emscripten (the browser build's logic tests, on node) has neither Linux's longest paths nor
+// other users to run as.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // A data.bin path as long as the system allows (PATH_MAX counts the final NUL): the
 // temporary file and the lock file beside it have longer names, yet both sizes save and load.
 class LongPath : public ::testing::TestWithParam<std::size_t> {};

@@ -56,11 +56,7 @@ test("a Simple game won with the mouse shows New Record, and the record outlives
   });
 });
 
-// The game writes data.bin at once when an option changes only with the coming write at
-// every setting change; until then a page (which never exits) keeps options only in memory.
-test("an option stepped on the options screen is kept across a reload", {
-  todo: "options are written to data.bin only at exit until they are written at each change",
-}, async () => {
+test("an option stepped on the options screen is kept across a reload", async () => {
   await withBrowser(async ({ url, browser }) => {
     const page = await openGame(browser(), url);
     // Up with nothing selected selects Options in the page (there is no Exit below it).
