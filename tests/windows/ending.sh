@@ -60,7 +60,7 @@ before="$(hex "$data")"
 timeout 60 wine "$holder" "$(winepath -w "$data")" 6 >"$work/hold.log" 2>&1 &
 holder_pid=$!
 for _ in $(seq 1 100); do
-    grep -q held "$work/hold.log" && break
+    grep -qs held "$work/hold.log" && break
     sleep 0.1
 done
 grep -q held "$work/hold.log" || fail "the holder could not open data.bin: $(cat "$work/hold.log")"
@@ -73,7 +73,7 @@ finish_game "held data.bin"
 
 # The session ends: Wine's wineboot sends WM_QUERYENDSESSION and WM_ENDSESSION to the game's
 # window. The option changed in the run (Tab) is written at once; data.bin deleted after
-# that is written again at the session's end, and the game closes with exit code 0.
+# that is written again inside WM_ENDSESSION, before the process is ended.
 rm -rf "$appdata/Ostrebind"
 start_game
 xdotool key --window "$window" Tab
@@ -87,5 +87,7 @@ for _ in $(seq 1 100); do
 done
 [[ -f "$data" ]] || fail "nothing saved at the session's end"
 [[ "$(hex "$data" | cut -c11-12)" == 00 ]] || fail "the session's end saved $(hex "$data")"
-finish_game "session end"
+# As Windows may, Wine ends the process once the message has been answered; whichever comes
+# first, the game is gone.
+wait "$game_pid" || true
 echo "the command line, a held data.bin and the session's end all kept the player's options"
