@@ -70,6 +70,27 @@ bool sharesFace(const Box& low, const Box& high, int axis) {
     return true;
 }
 
+// One corner of a batch. The colour goes with every corner: the browser's GL takes a colour
+// given inside a batch for the next corner only, and a colour set before a batch begins is
+// not always rounded the same as one given inside it (llvmpipe moves tinted texels by one).
+void corner(const Vec3& colour, const Box::TexCoord& texCoord, const Vec3& position) {
+    glColor3f(colour.x, colour.y, colour.z);
+    glTexCoord2f(texCoord.u, texCoord.v);
+    glVertex3fv(position.data());
+}
+
+// The faces given by the mask as quads of the batch being drawn, in one colour.
+void emitFaces(const Box& box, unsigned faces, const Vec3& colour) {
+    for (int f = 0; f < 6; ++f) {
+        if ((faces & (1u << f)) == 0) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            corner(colour, box.texCoords[k], box.cubeCorners[faceCorners[f][k]]);
+        }
+    }
+}
+
 // Runs of hidden boxes drawn as one quad batch with the atlas bound. On a board that draws
 // nothing but cubes, with opaque cube tiles, boxes of one colour whose channels are all 0 or
 // 1 share a run and the runs are drawn without blending and the alpha test, which change no
@@ -101,6 +122,8 @@ public:
         open = true;
     }
 
+    void add(const Box& box, unsigned faces) { emitFaces(box, faces, runColour); }
+
     // Back to the state every label, outline and the 2D pass are drawn with.
     void end() {
         if (!open) {
@@ -130,10 +153,8 @@ void drawLabel(const Box& box) {
     glPolygonMode(GL_FRONT, GL_FILL);
     glBindTexture(GL_TEXTURE_2D, atlasTextureId());
     glBegin(GL_QUADS);
-    glColor3f(box.color.x, box.color.y, box.color.z);
     for (int k = 0; k < 4; ++k) {
-        glTexCoord2f(box.texCoords[k].u, box.texCoords[k].v);
-        glVertex3fv(box.labelCorners[k].data());
+        corner(box.color, box.texCoords[k], box.labelCorners[k]);
     }
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -157,9 +178,7 @@ RevealedLook revealedLook(const Box& box, const Settings& settings) {
 void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {
     if (look.outline) {
         glPolygonMode(GL_FRONT, GL_LINE);
-        glBegin(GL_QUADS);
         box.drawCube(black);
-        glEnd();
     }
     if (look.label) {
         if (box.labelDirty) {
@@ -260,7 +279,7 @@ void Board::render() {
         const unsigned faces = opaque ? facesToDraw(*this, static_cast<int>(i), labels) : Box::AllFaces;
         if (faces != 0) {
             run.begin(box.color);
-            box.drawCube(box.color, faces);
+            run.add(box, faces);
         }
     }
     run.end();
@@ -301,16 +320,9 @@ unsigned Board::visibleFaces(int index) const {
 }
 
 void Box::drawCube(const Vec3& colour, unsigned faces) const {
-    glColor3f(colour.x, colour.y, colour.z);
-    for (int f = 0; f < 6; ++f) {
-        if ((faces & (1u << f)) == 0) {
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) {
-            glTexCoord2f(texCoords[k].u, texCoords[k].v);
-            glVertex3fv(cubeCorners[faceCorners[f][k]].data());
-        }
-    }
+    glBegin(GL_QUADS);
+    emitFaces(*this, faces, colour);
+    glEnd();
 }
 
 void Box::updateLabel(const Camera& camera) {
