@@ -50,8 +50,7 @@ struct Box {
         MinusY = 1u << 5,
         AllFaces = 0x3Fu,
     };
-    // The faces given by the mask as quads in the given colour, inside a quad batch that the
-    // caller begins and ends (board drawing).
+    // The faces given by the mask as one quad batch in the given colour (board drawing).
     void drawCube(const Vec3& colour, unsigned faces = AllFaces) const;
     // The camera-facing label quad (board drawing).
     void updateLabel(const Camera& camera);

@@ -67,36 +67,59 @@ bool sharesFace(const Box& low, const Box& high, int axis) {
     return true;
 }
 
-// Runs of hidden boxes drawn as one quad batch with the atlas bound. Only boxes of one
-// colour whose channels are all 0 or 1 share a run: llvmpipe can round a tinted texel
-// differently once several boxes reach it in one draw, so every other box gets a run, and
-// a bind, of its own. Anything else drawn ends the run first, so cubes, outlines and labels
-// keep their order.
+// One corner of a batch. The colour goes with every corner: the browser's GL takes a colour
+// given inside a batch for the next corner only, and a colour set before a batch begins is
+// not always rounded the same as one given inside it (llvmpipe moves tinted texels by one).
+void corner(const Vec3& colour, const Box::TexCoord& texCoord, const Vec3& position) {
+    glColor3f(colour.x, colour.y, colour.z);
+    glTexCoord2f(texCoord.u, texCoord.v);
+    glVertex3fv(position.data());
+}
+
+// The faces given by the mask as quads of the batch being drawn, in one colour.
+void emitFaces(const Box& box, unsigned faces, const Vec3& colour) {
+    for (int f = 0; f < 6; ++f) {
+        if ((faces & (1u << f)) == 0) {
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            corner(colour, box.texCoords[k], box.cubeCorners[faceCorners[f][k]]);
+        }
+    }
+}
+
+// Runs of hidden boxes drawn as one quad batch with the atlas bound. On a board that draws
+// nothing but cubes, with opaque cube tiles, boxes of one colour whose channels are all 0 or
+// 1 share a run and the runs are drawn without blending and the alpha test, which change no
+// cube pixel there. Anywhere else every box gets a run, and a bind, of its own, in the main
+// loop's state: llvmpipe can round a tinted texel differently once several boxes reach it
+// in one draw, and with blending off a cube's edge can give way to an outline behind it;
+// next to labels and outlines such pixels no longer stay single ones on a colour edge.
+// Anything else drawn ends the run first, so cubes, outlines and labels keep their order.
 class CubeRun {
 public:
-    explicit CubeRun(bool opaque) : opaque(opaque) {}
+    explicit CubeRun(bool cubesOnly) : cubesOnly(cubesOnly) {}
     ~CubeRun() { end(); }
     CubeRun(const CubeRun&) = delete;
     CubeRun& operator=(const CubeRun&) = delete;
 
     void begin(const Vec3& colour) {
-        if (open && colour == runColour && mergeable(colour)) {
+        if (open && cubesOnly && colour == runColour && mergeable(colour)) {
             return;
         }
         end();
         runColour = colour;
-        if (opaque) {
+        if (cubesOnly) {
             glDisable(GL_BLEND);
             glDisable(GL_ALPHA_TEST);
         }
         glPolygonMode(GL_FRONT, GL_FILL);
         glBindTexture(GL_TEXTURE_2D, atlasTextureId());
-        if (glEmulated) {
-            glColor3f(colour.x, colour.y, colour.z);
-        }
         glBegin(GL_QUADS);
         open = true;
     }
+
+    void add(const Box& box, unsigned faces) { emitFaces(box, faces, runColour); }
 
     // Back to the state every label, outline and the 2D pass are drawn with.
     void end() {
@@ -105,7 +128,7 @@ public:
         }
         glEnd();
         glBindTexture(GL_TEXTURE_2D, 0);
-        if (opaque) {
+        if (cubesOnly) {
             glEnable(GL_ALPHA_TEST);
             glEnable(GL_BLEND);
         }
@@ -118,7 +141,7 @@ private:
         return exact(c.x) && exact(c.y) && exact(c.z);
     }
 
-    bool opaque;
+    bool cubesOnly;
     bool open = false;
     Vec3 runColour;
 };
@@ -126,16 +149,9 @@ private:
 void drawLabel(const Box& box) {
     glPolygonMode(GL_FRONT, GL_FILL);
     glBindTexture(GL_TEXTURE_2D, atlasTextureId());
-    if (glEmulated) {
-        glColor3f(box.color.x, box.color.y, box.color.z);
-    }
     glBegin(GL_QUADS);
-    if (!glEmulated) {
-        glColor3f(box.color.x, box.color.y, box.color.z);
-    }
     for (int k = 0; k < 4; ++k) {
-        glTexCoord2f(box.texCoords[k].u, box.texCoords[k].v);
-        glVertex3fv(box.labelCorners[k].data());
+        corner(box.color, box.texCoords[k], box.labelCorners[k]);
     }
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -181,9 +197,7 @@ void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {
     if (look.outline) {
         if (!glEmulated) {
             glPolygonMode(GL_FRONT, GL_LINE);
-            glBegin(GL_QUADS);
             box.drawCube(black);
-            glEnd();
         } else {
             drawFrontFaceEdges(box, camera.eye);
         }
@@ -195,6 +209,67 @@ void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {
         }
         drawLabel(box);
     }
+}
+
+bool drawsOnlyCubes(const std::vector<Box>& boxes, const Settings& settings) {
+    for (const Box& box : boxes) {
+        if (box.revealed) {
+            const RevealedLook look = revealedLook(box, settings);
+            if (look.outline || look.label) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool drawsLabel(const Box& box, const Settings& settings) {
+    return box.revealed && revealedLook(box, settings).label;
+}
+
+// Where labels are drawn in index order. Asked in index order, as the boxes are drawn, the
+// scan only moves forward: one pass over the boxes at most per frame.
+class LabelScan {
+public:
+    LabelScan(const std::vector<Box>& boxes, const Settings& settings) : boxes(boxes), settings(settings) {}
+
+    // Whether a box after `first` and before `last` draws a label; `first` never decreases
+    // from one question to the next.
+    bool between(int first, int last) {
+        if (next <= first) {
+            next = first + 1;
+            while (next < static_cast<int>(boxes.size()) &&
+                   !drawsLabel(boxes[static_cast<std::size_t>(next)], settings)) {
+                ++next;
+            }
+        }
+        return next < last;
+    }
+
+private:
+    const std::vector<Box>& boxes;
+    const Settings& settings;
+    int next = -1; // the first box drawing a label after the last `first` asked, or the count
+};
+
+// The faces of hidden box `index` to draw when the cube tiles are opaque. A face lying on a
+// face of a touching hidden box is covered by that box's front faces wherever it could be
+// seen, but a label's see-through edge blends with whatever is drawn before it. The later
+// box's face is drawn after every label that comes before it, so it always goes; the earlier
+// box's face goes only when no label is drawn between the two boxes, as such a label could
+// blend with it and keep that colour, the later box failing the depth test behind the label.
+// Along x the two boxes follow each other directly.
+unsigned facesToDraw(const Board& board, int index, LabelScan& labels) {
+    unsigned faces = board.visibleFaces(index);
+    const int nextY = index + board.countX;
+    const int nextZ = index + board.countX * board.countY;
+    if ((faces & Box::PlusY) == 0 && labels.between(index, nextY)) {
+        faces |= Box::PlusY;
+    }
+    if ((faces & Box::PlusZ) == 0 && labels.between(index, nextZ)) {
+        faces |= Box::PlusZ;
+    }
+    return faces;
 }
 
 } // namespace
@@ -218,7 +293,8 @@ void Board::render() {
                           height};
     setProjectionAndView(drawnView);
     const bool opaque = cubeTilesOpaque();
-    CubeRun run(opaque);
+    LabelScan labels(boxes, *app->settings);
+    CubeRun run(opaque && drawsOnlyCubes(boxes, *app->settings));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         Box& box = boxes[i];
         if (box.revealed) {
@@ -230,10 +306,10 @@ void Board::render() {
             continue;
         }
         // With see-through texels every face may show through another, so all are drawn.
-        const unsigned faces = opaque ? visibleFaces(static_cast<int>(i)) : Box::AllFaces;
+        const unsigned faces = opaque ? facesToDraw(*this, static_cast<int>(i), labels) : Box::AllFaces;
         if (faces != 0) {
             run.begin(box.color);
-            box.drawCube(box.color, faces);
+            run.add(box, faces);
         }
     }
     run.end();
@@ -274,18 +350,9 @@ unsigned Board::visibleFaces(int index) const {
 }
 
 void Box::drawCube(const Vec3& colour, unsigned faces) const {
-    if (!glEmulated) {
-        glColor3f(colour.x, colour.y, colour.z);
-    }
-    for (int f = 0; f < 6; ++f) {
-        if ((faces & (1u << f)) == 0) {
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) {
-            glTexCoord2f(texCoords[k].u, texCoords[k].v);
-            glVertex3fv(cubeCorners[faceCorners[f][k]].data());
-        }
-    }
+    glBegin(GL_QUADS);
+    emitFaces(*this, faces, colour);
+    glEnd();
 }
 
 void Box::updateLabel(const Camera& camera) {

@@ -1,7 +1,7 @@
 // The board as the game draws it, against the same board drawn the plain way: every face of
 // every box, one batch and one texture bind per box, in index order, with the render state
 // the main loop fixes. The game leaves out what cannot be seen and merges batches; the image
-// must stay the same.
+// must stay the same: over named scenes, and over a seeded random table of played ones.
 #include "resources/Resources.h"
 #include "resources/Texture.h"
 #include "resources/TgaImage.h"
@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,13 +122,18 @@ struct Difference {
     int distinct = 0; // pixels of the plain picture that are not the background
 };
 
-Difference compare(const Picture& fast, const Picture& plain) {
+Difference compare(const Picture& fast, const Picture& plain, bool countDistinct = true) {
     Difference d;
+    if (!countDistinct && fast.rgba == plain.rgba) {
+        return d;
+    }
     const auto differs = [&](int x, int y) { return !Picture::same(fast.at(x, y), plain.at(x, y)); };
     const unsigned char* clear = plain.at(0, 0);
     for (int y = 0; y < plain.height; ++y) {
         for (int x = 0; x < plain.width; ++x) {
-            d.distinct += Picture::same(plain.at(x, y), clear) ? 0 : 1;
+            if (countDistinct) {
+                d.distinct += Picture::same(plain.at(x, y), clear) ? 0 : 1;
+            }
             if (!differs(x, y)) {
                 continue;
             }
@@ -145,6 +156,118 @@ Difference compare(const Picture& fast, const Picture& plain) {
     return d;
 }
 
+// Where the game's drawing may depart from the plain one, decided from the board by the
+// rules the game draws by, both only with opaque cube tiles: on a board that draws nothing
+// but cubes, runs of hidden boxes of one colour whose channels are all 0 or 1 share a batch;
+// a face lying exactly on a face of a touching hidden box is left out, the earlier box's only
+// when no label is drawn between the two.
+struct Departures {
+    bool mergedDraws = false;
+    bool leftOutFaces = false;
+    // The case that keeps the earlier box's face: a label drawn between two touching hidden
+    // boxes. Counted to show that the table reaches it.
+    bool labelBetweenTouching = false;
+};
+
+bool showsLabel(const Box& box, const Settings& settings) {
+    const bool saturated =
+        settings.hideSaturatedIndicators && box.markedNeighbours == box.bombNeighbours && !box.bomb;
+    return box.revealed && (box.bomb || ((box.bombNeighbours > 0 || box.bomb) && !saturated));
+}
+
+bool showsOutline(const Box& box, const Settings& settings) {
+    const bool saturated =
+        settings.hideSaturatedIndicators && box.markedNeighbours == box.bombNeighbours && !box.bomb;
+    const bool indicator = (box.bombNeighbours > 0 || box.bomb) && !saturated;
+    return box.revealed && (settings.wireframeMode == WireframeMode::AllFields ||
+                            (settings.wireframeMode == WireframeMode::IndicatorFields && indicator));
+}
+
+// The face of `low` towards +axis is the face of `high` towards -axis, to the last bit.
+bool touching(const Box& low, const Box& high, int axis) {
+    const Vec3& lowMin = low.cubeCorners[0];
+    const Vec3& lowMax = low.cubeCorners[6];
+    const Vec3& highMin = high.cubeCorners[0];
+    const Vec3& highMax = high.cubeCorners[6];
+    bool same = lowMax[axis] == highMin[axis];
+    for (int other = 0; other < 3; ++other) {
+        if (other != axis) {
+            same = same && lowMin[other] == highMin[other] && lowMax[other] == highMax[other];
+        }
+    }
+    return same;
+}
+
+Departures departuresOf(const Board& board, const Settings& settings, bool opaqueCubeTiles) {
+    Departures d;
+    const int n = static_cast<int>(board.boxes.size());
+    std::vector<int> faceCount(static_cast<std::size_t>(n), 6);
+    const int stride[3] = {1, board.countX, board.countX * board.countY};
+    for (int i = 0; i < n; ++i) {
+        int p[3] = {0, 0, 0};
+        board.coordinatesOf(i, p[0], p[1], p[2]);
+        const int count[3] = {board.countX, board.countY, board.countZ};
+        for (int axis = 0; axis < 3; ++axis) {
+            const int j = i + stride[axis];
+            if (p[axis] + 1 >= count[axis]) {
+                continue;
+            }
+            const Box& low = board.boxes[static_cast<std::size_t>(i)];
+            const Box& high = board.boxes[static_cast<std::size_t>(j)];
+            if (low.revealed || high.revealed || !touching(low, high, axis)) {
+                continue;
+            }
+            bool labelBetween = false;
+            for (int k = i + 1; k < j; ++k) {
+                labelBetween = labelBetween || showsLabel(board.boxes[static_cast<std::size_t>(k)], settings);
+            }
+            d.labelBetweenTouching = d.labelBetweenTouching || labelBetween;
+            if (opaqueCubeTiles) {
+                d.leftOutFaces = true;
+                --faceCount[static_cast<std::size_t>(j)];
+                faceCount[static_cast<std::size_t>(i)] -= labelBetween ? 0 : 1;
+            }
+        }
+    }
+    const auto mergeable = [](const Vec3& c) {
+        const auto exact = [](float v) { return v == 0.0f || v == 1.0f; };
+        return exact(c.x) && exact(c.y) && exact(c.z);
+    };
+    bool onlyCubes = true;
+    for (const Box& box : board.boxes) {
+        onlyCubes = onlyCubes && !showsLabel(box, settings) && !showsOutline(box, settings);
+    }
+    const Box* runBox = nullptr; // the last hidden box drawn, while nothing else was drawn since
+    for (int i = 0; i < n; ++i) {
+        const Box& box = board.boxes[static_cast<std::size_t>(i)];
+        if (box.revealed) {
+            if (showsLabel(box, settings) || showsOutline(box, settings)) {
+                runBox = nullptr;
+            }
+            continue;
+        }
+        if (faceCount[static_cast<std::size_t>(i)] == 0) {
+            continue;
+        }
+        if (opaqueCubeTiles && onlyCubes && runBox != nullptr && runBox->color == box.color &&
+            mergeable(box.color)) {
+            d.mergedDraws = true;
+        }
+        runBox = &box;
+    }
+    return d;
+}
+
+// Whether the game's picture keeps the plain one: the same bytes where nothing departs;
+// where draws were merged or shared faces left out, only isolated pixels (no two
+// 4-adjacent), each on a colour edge of the plain picture, at most 0.02 % of it.
+bool keepsThePicture(const Difference& d, const Departures& departures, int width, int height) {
+    if (!departures.mergedDraws && !departures.leftOutFaces) {
+        return d.pixels == 0;
+    }
+    return d.adjacentPairs == 0 && d.offEdge == 0 && d.pixels * 5000 <= width * height;
+}
+
 enum class Boxes { Hidden, ShrunkMarks, FullSizeMarks, EveryOtherSafeRevealed, Lost };
 
 struct Scene {
@@ -163,21 +286,31 @@ void PrintTo(const Scene& s, std::ostream* os) {
     *os << s.name;
 }
 
-// Reads the game's own atlas and uploads it with one texel of the plain box tile made
-// transparent: the game must then keep blending and every face.
-unsigned seeThroughAtlas(int& width) {
+// Reads the game's own atlas and uploads it with a hole of transparent texels in each of the
+// four cube tiles: the game must then keep blending and every face.
+struct SeeThroughAtlas {
+    unsigned id = 0;
+    int width = 0;
+    std::uint16_t opaqueTopRowTiles = 0;
+};
+
+SeeThroughAtlas seeThroughAtlas() {
     std::ifstream file(std::string(QUORVEL_RESOURCES_DIR) + "textures.tga", std::ios::binary);
     TgaImage image = decodeTga(file, 1 << 14);
     EXPECT_TRUE(image.ok());
-    width = image.width;
-    // A hole in the middle of tile column 0, large enough to be seen at any distance.
+    // A hole in the middle of tile columns 0 to 3, large enough to be seen at any distance.
     const int tile = image.width / 16;
-    for (int y = image.height - tile * 3 / 4; y < image.height - tile / 4; ++y) {
-        for (int x = tile / 4; x < tile * 3 / 4; ++x) {
-            image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3] = 0;
+    for (int column = 0; column < 4; ++column) {
+        for (int y = image.height - tile * 3 / 4; y < image.height - tile / 4; ++y) {
+            for (int x = column * tile + tile / 4; x < column * tile + tile * 3 / 4; ++x) {
+                image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3] = 0;
+            }
         }
     }
-    EXPECT_EQ(opaqueTopRowTiles(image.rgba.data(), image.width, image.height) & 1u, 0u);
+    SeeThroughAtlas atlas;
+    atlas.width = image.width;
+    atlas.opaqueTopRowTiles = opaqueTopRowTiles(image.rgba.data(), image.width, image.height);
+    EXPECT_EQ(atlas.opaqueTopRowTiles & 0xFu, 0u);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -186,7 +319,8 @@ unsigned seeThroughAtlas(int& width) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    return id;
+    atlas.id = id;
+    return atlas;
 }
 
 class DrawingExactness : public GameFixture, public ::testing::WithParamInterface<Scene> {
@@ -237,10 +371,10 @@ TEST_P(DrawingExactness, TheGameDrawsWhatThePlainDrawingDraws) {
     ASSERT_NE(atlasTexture, nullptr);
     EXPECT_EQ(atlasTexture->opaqueTopRowTiles & 0xFu, 0xFu) << "the game's cube tiles are opaque";
     if (s.seeThroughAtlas) {
-        int width = 0;
-        atlasTexture->textureId = seeThroughAtlas(width);
-        atlasTexture->opaqueTopRowTiles = 0xFFFEu;
-        ASSERT_EQ(width, atlasTexture->width);
+        const SeeThroughAtlas atlas = seeThroughAtlas();
+        atlasTexture->textureId = atlas.id;
+        atlasTexture->opaqueTopRowTiles = atlas.opaqueTopRowTiles;
+        ASSERT_EQ(atlas.width, atlasTexture->width);
     }
     arrange(s);
     const int w = app->framebufferWidth;
@@ -255,11 +389,15 @@ TEST_P(DrawingExactness, TheGameDrawsWhatThePlainDrawingDraws) {
 
     const Difference d = compare(fast, plain);
     EXPECT_GT(d.distinct, w * h / 50) << "the board fills part of the picture";
-    // Merged batches may move single pixels on the edge between two colours, nothing more.
-    EXPECT_LE(d.pixels, w * h / 10000);
-    EXPECT_EQ(d.adjacentPairs, 0);
-    EXPECT_EQ(d.offEdge, 0);
-    // Nothing is merged where no two hidden boxes are drawn one after the other.
+    const Departures departures =
+        departuresOf(board(), game->settings, (atlasTexture->opaqueTopRowTiles & 0xFu) == 0xFu);
+    // Merged batches and left-out faces may move single pixels on the edge between two
+    // colours, nothing more; where neither is, not a pixel.
+    EXPECT_TRUE(keepsThePicture(d, departures, w, h))
+        << d.pixels << " differing pixels, " << d.adjacentPairs << " next to another, " << d.offEdge
+        << " off a colour edge; merged draws " << departures.mergedDraws << ", left-out faces "
+        << departures.leftOutFaces;
+    // Nothing is merged or left out where no two hidden boxes are drawn.
     if (s.boxes == Boxes::Lost) {
         EXPECT_EQ(d.pixels, 0);
     }
@@ -369,5 +507,283 @@ INSTANTIATE_TEST_SUITE_P(
         Scene{"MediumSeeThroughTileNumbers", 6, 48, 30.0f, -30.0f, 1.0f, Boxes::EveryOtherSafeRevealed,
               IndicatorFields, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- A seeded random table of played scenes ----------------------------------------------------
+
+// The scenes' seeds follow each other from the table's first seed, fixed here for CI.
+// QUORVEL_EXACTNESS_SEED=<seed> starts the table at another seed instead; given the printed
+// seed of a failing scene, the table's first scene is that scene again.
+constexpr std::uint32_t fixedTableSeed = 20261216;
+constexpr int tableParts = 8;
+constexpr int scenesPerPart = 50;
+
+std::uint32_t tableSeed() {
+    const char* chosen = std::getenv("QUORVEL_EXACTNESS_SEED");
+    return chosen != nullptr ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : fixedTableSeed;
+}
+
+struct WindowShape {
+    int width;
+    int height;
+};
+// Drawn into the lower-left corner of the 640 x 640 window, with the viewport and aspect
+// ratio a window of that size gets.
+constexpr WindowShape windowShapes[] = {{640, 640}, {640, 360}, {360, 640}};
+
+class SceneDice {
+public:
+    explicit SceneDice(std::uint32_t seed) : engine(seed) {}
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine); }
+    float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(engine) < p; }
+    std::uint32_t seed() { return static_cast<std::uint32_t>(engine()); }
+
+private:
+    std::mt19937 engine;
+};
+
+// Points the board's ray from the centre of box `index` towards larger x, y and z, where a
+// tie with a touching box goes to this one, as the search meets it first. False when the
+// ray still picks another box.
+bool aimAt(Board& board, int index) {
+    const Vec3 directions[] = {normalized(Vec3{1.0f, 0.37f, 0.21f}), normalized(Vec3{0.23f, 1.0f, 0.41f}),
+                               normalized(Vec3{0.31f, 0.17f, 1.0f})};
+    for (const Vec3& direction : directions) {
+        board.rayOrigin = board.boxes[static_cast<std::size_t>(index)].center;
+        board.rayDirection = direction;
+        if (board.pickBox() == index) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct PlayedScene {
+    std::string description;
+    WindowShape shape;
+    bool seeThroughAtlas;
+};
+
+class SeededScenes : public GameFixture, public ::testing::WithParamInterface<int> {
+protected:
+    // Reveals and marks by the game's rules, on boxes the dice choose: reveals spread, marks
+    // are mostly right and sometimes wrong; bombs are left alone here.
+    void play(SceneDice& dice, int actions) {
+        Board& b = board();
+        const int n = static_cast<int>(b.boxes.size());
+        for (int a = 0; a < actions && app->gameState != Over; ++a) {
+            const int i = dice.between(0, n - 1);
+            const Box& box = b.boxes[static_cast<std::size_t>(i)];
+            if (box.revealed) {
+                continue;
+            }
+            if (dice.chance(0.65)) {
+                if (!(b.bombsPlaced && box.bomb) && !box.marked && aimAt(b, i)) {
+                    b.reveal();
+                }
+            } else if (app->gameState == Running && (box.bomb || box.marked || dice.chance(0.3)) &&
+                       aimAt(b, i)) {
+                b.toggleMark();
+            }
+        }
+    }
+
+    // Reveals a bomb, if one is hidden and unmarked: the game is lost.
+    void lose(SceneDice& dice) {
+        Board& b = board();
+        std::vector<int> bombs;
+        for (int i = 0; i < static_cast<int>(b.boxes.size()); ++i) {
+            const Box& box = b.boxes[static_cast<std::size_t>(i)];
+            if (box.bomb && !box.marked && !box.revealed) {
+                bombs.push_back(i);
+            }
+        }
+        if (!bombs.empty()) {
+            const int i =
+                bombs[static_cast<std::size_t>(dice.between(0, static_cast<int>(bombs.size()) - 1))];
+            if (aimAt(b, i)) {
+                b.reveal();
+            }
+        }
+    }
+
+    // Flags set by hand, past what the rules would give: any box revealed or hidden, marked,
+    // a bomb, with any neighbour counts.
+    void setFlags(SceneDice& dice, int changes) {
+        Board& b = board();
+        for (int c = 0; c < changes; ++c) {
+            Box& box =
+                b.boxes[static_cast<std::size_t>(dice.between(0, static_cast<int>(b.boxes.size()) - 1))];
+            switch (dice.between(0, 4)) {
+            case 0:
+                box.revealed = !box.revealed;
+                break;
+            case 1:
+                box.marked = !box.marked;
+                break;
+            case 2:
+                box.bomb = !box.bomb;
+                break;
+            case 3:
+                box.bombNeighbours = dice.between(0, 6);
+                break;
+            default:
+                box.markedNeighbours = dice.between(0, 6);
+                break;
+            }
+            box.labelDirty = true;
+            box.updateAppearance();
+        }
+    }
+
+    // The hover as the game finds it: a ray from the eye towards a point of the block.
+    void hoverSomewhere(SceneDice& dice) {
+        Board& b = board();
+        const float reach = static_cast<float>(b.countX) * b.spacing * 0.5f;
+        const Vec3 point{dice.real(-reach, reach), dice.real(-reach, reach), dice.real(-reach, reach)};
+        b.rayOrigin = camera().eye;
+        b.rayDirection = normalized(point - camera().eye);
+        b.hoverEnabled = true;
+        b.refreshHover();
+    }
+
+    PlayedScene arrange(std::uint32_t seed) {
+        SceneDice dice(seed);
+        Settings& settings = game->settings;
+        const int difficulty = dice.between(0, 2);
+        const int count = 4 + 2 * difficulty;
+        const int bombs[] = {16, 48, 128};
+        settings.wireframeMode = static_cast<WireframeMode>(dice.between(0, 2));
+        settings.hideSaturatedIndicators = dice.chance(0.5);
+        settings.shrinkMarkedBoxes = dice.chance(0.5);
+        settings.colourblindMode = static_cast<ColourblindMode>(dice.between(0, 2));
+        settings.gimbalLocked = dice.chance(0.5);
+        camera().gimbalLocked = settings.gimbalLocked;
+        board().setup(count, count, count, bombs[difficulty]);
+        // Touching boxes most of the time, then a hair apart or anywhere up to the widest.
+        const float spacing = dice.chance(0.6) ? 1.0f : (dice.chance(0.2) ? 1.0001f : dice.real(1.0f, 2.5f));
+        board().spacing = spacing;
+        const std::uint32_t bombSeed = dice.seed();
+        board().randomSource = [bombSeed] { return RandomSource::withSeed(bombSeed); };
+        app->newGame();
+        board().fitCameraRange();
+
+        const int boxes = count * count * count;
+        // Some boards stay as a new game leaves them: nothing but hidden boxes.
+        const bool untouched = dice.chance(0.15);
+        const bool newGame = dice.chance(0.1);
+        play(dice, untouched ? 0 : dice.between(0, boxes / 2));
+        if (newGame) {
+            app->newGame();
+            play(dice, dice.between(0, boxes / 2));
+        }
+        const bool lost = dice.chance(0.12);
+        if (lost) {
+            lose(dice);
+        }
+        const bool handSet = dice.chance(0.3);
+        if (handSet) {
+            setFlags(dice, dice.between(1, boxes / 8));
+        }
+
+        camera().reset();
+        camera().yawBy(dice.real(-180.0f, 180.0f));
+        camera().pitchBy(dice.real(-90.0f, 90.0f));
+        camera().rollBy(dice.real(-180.0f, 180.0f));
+        camera().zoomBy(dice.real(-camera().maxDistance, camera().maxDistance));
+        if (dice.chance(0.5)) {
+            hoverSomewhere(dice);
+        }
+        app->refreshAllBoxes();
+        board().markAllLabelsDirty();
+
+        PlayedScene scene;
+        scene.shape = windowShapes[dice.between(0, 2)];
+        scene.seeThroughAtlas = dice.chance(0.25);
+        int revealed = 0;
+        int marked = 0;
+        for (const Box& box : board().boxes) {
+            revealed += box.revealed ? 1 : 0;
+            marked += box.marked ? 1 : 0;
+        }
+        std::ostringstream text;
+        text << count << "^3, spacing " << spacing << ", wireframing "
+             << static_cast<int>(settings.wireframeMode) << ", saturated "
+             << (settings.hideSaturatedIndicators ? "hidden" : "shown") << ", shrink "
+             << settings.shrinkMarkedBoxes << ", colourblind " << static_cast<int>(settings.colourblindMode)
+             << ", " << (settings.gimbalLocked ? "gimbal locked" : "free") << " camera, " << scene.shape.width
+             << " x " << scene.shape.height << ", " << (scene.seeThroughAtlas ? "see-through" : "shipped")
+             << " atlas; " << revealed << " revealed, " << marked << " marked"
+             << (newGame ? ", new game" : "") << (lost ? ", lost" : "")
+             << (handSet ? ", flags set by hand" : "") << ", hovered " << board().hoveredIndex;
+        scene.description = text.str();
+        return scene;
+    }
+};
+
+TEST_P(SeededScenes, TheGameDrawsWhatThePlainDrawingDraws) {
+    ASSERT_NE(atlasTexture, nullptr);
+    const unsigned shippedId = atlasTexture->textureId;
+    const std::uint16_t shippedOpaque = atlasTexture->opaqueTopRowTiles;
+    ASSERT_EQ(shippedOpaque & 0xFu, 0xFu) << "the game's cube tiles are opaque";
+    const SeeThroughAtlas seeThrough = seeThroughAtlas();
+    ASSERT_EQ(seeThrough.width, atlasTexture->width);
+
+    const std::uint32_t first = tableSeed() + static_cast<std::uint32_t>(GetParam() * scenesPerPart);
+    int merged = 0;
+    int leftOut = 0;
+    int labelBetween = 0;
+    int worstPixels = 0;
+    std::uint32_t worstSeed = first;
+    for (int k = 0; k < scenesPerPart; ++k) {
+        const std::uint32_t seed = first + static_cast<std::uint32_t>(k);
+        const PlayedScene scene = arrange(seed);
+        atlasTexture->textureId = scene.seeThroughAtlas ? seeThrough.id : shippedId;
+        atlasTexture->opaqueTopRowTiles =
+            scene.seeThroughAtlas ? seeThrough.opaqueTopRowTiles : shippedOpaque;
+        const int w = scene.shape.width;
+        const int h = scene.shape.height;
+        Callbacks::framebufferSize(app->window, w, h);
+
+        glBindTexture(GL_TEXTURE_2D, 0);
+        board().render();
+        const Picture fast = Picture::read(w, h);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        plainRender(board(), camera(), game->settings, w, h, atlasTexture->textureId);
+        const Picture plain = Picture::read(w, h);
+
+        const Difference d = compare(fast, plain, false);
+        const Departures departures =
+            departuresOf(board(), game->settings, (atlasTexture->opaqueTopRowTiles & 0xFu) == 0xFu);
+        merged += departures.mergedDraws ? 1 : 0;
+        leftOut += departures.leftOutFaces ? 1 : 0;
+        labelBetween += departures.labelBetweenTouching ? 1 : 0;
+        if (d.pixels > worstPixels) {
+            worstPixels = d.pixels;
+            worstSeed = seed;
+        }
+        if (!keepsThePicture(d, departures, w, h)) {
+            ADD_FAILURE() << "scene seed " << seed << " (" << scene.description << "): " << d.pixels
+                          << " differing pixels, " << d.adjacentPairs << " next to another, " << d.offEdge
+                          << " off a colour edge; merged draws " << departures.mergedDraws
+                          << ", left-out faces " << departures.leftOutFaces
+                          << ", a label between touching boxes " << departures.labelBetweenTouching;
+        }
+    }
+    std::printf("seeds %u to %u: %d scenes with merged draws, %d with left-out faces, %d with a label drawn "
+                "between touching hidden boxes; most differing pixels %d (scene seed %u)\n",
+                first, first + scenesPerPart - 1, merged, leftOut, labelBetween, worstPixels, worstSeed);
+    RecordProperty("mostDifferingPixels", worstPixels);
+    RecordProperty("worstSceneSeed", std::to_string(worstSeed));
+
+    atlasTexture->textureId = shippedId;
+    atlasTexture->opaqueTopRowTiles = shippedOpaque;
+    GLuint id = seeThrough.id;
+    glDeleteTextures(1, &id);
+    Callbacks::framebufferSize(app->window, 640, 640);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SeededScenes, ::testing::Range(0, tableParts),
+                         [](const auto& info) { return "Part" + std::to_string(info.param); });
 
 } // namespace
