@@ -57,7 +57,8 @@ void plainLabel(const Box& box, const Camera& camera, unsigned atlas) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// The board drawn as written in the game's design, step by step.
+// The board drawn the plain way, step by step: every face of every box, in index order, one
+// batch per box.
 void plainRender(const Board& board, const Camera& camera, const Settings& settings, int width, int height,
                  unsigned atlas) {
     const float top = static_cast<float>(std::tan(M_PI / 8.0)) * 0.1f;

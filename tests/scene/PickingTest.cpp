@@ -424,7 +424,7 @@ TEST(PickingAppTest, HoverAndClickFollowTheCursorInTheRunningGame) {
 
 namespace {
 
-// The search as the design writes it: every unrevealed box, all twelve triangles, x-major
+// The plain search: every unrevealed box, all twelve triangles, x-major
 // order, only a strictly nearer hit replaces the best.
 float plainTriangle(Vec3 o, Vec3 d, Vec3 a, Vec3 b, Vec3 c) {
     const float eps = 1e-7f;
@@ -568,7 +568,7 @@ bool sameRecord(const Box& a, const Box& b) {
            sameBytes(a.texCoords, b.texCoords);
 }
 
-// The hover refresh as the design writes it: every box loses its highlight and has its looks
+// The plain hover refresh: every box loses its highlight and has its looks
 // recomputed, then the box under the ray is highlighted.
 void everyBoxHoverRefresh(Board& board) {
     board.hoveredIndex = -1;
