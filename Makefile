@@ -82,6 +82,7 @@ windows: setup
 WEB_BUILD = build-web
 web: setup
 	@bash scripts/setup.sh scripts/apt-packages-web.txt
+	@command -v npm >/dev/null 2>&1 || bash scripts/setup.sh scripts/apt-packages-npm.txt
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset default; fi
 	cmake --build --preset default --target resources quorvel
 	bash scripts/web-deps.sh $(WEB_BUILD)/deps
