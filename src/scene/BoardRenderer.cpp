@@ -88,17 +88,20 @@ void emitFaces(const Box& box, unsigned faces, const Vec3& colour) {
     }
 }
 
-// Runs of hidden boxes drawn as one quad batch with the atlas bound. On a board that draws
-// nothing but cubes, with opaque cube tiles, boxes of one colour whose channels are all 0 or
-// 1 share a run and the runs are drawn without blending and the alpha test, which change no
-// cube pixel there. Anywhere else every box gets a run, and a bind, of its own, in the main
-// loop's state: llvmpipe can round a tinted texel differently once several boxes reach it
-// in one draw, and with blending off a cube's edge can give way to an outline behind it;
-// next to labels and outlines such pixels no longer stay single ones on a colour edge.
-// Anything else drawn ends the run first, so cubes, outlines and labels keep their order.
+// Runs of hidden boxes drawn as one quad batch with the atlas bound. With opaque cube tiles
+// the cubes are drawn without blending: a fully opaque texel blends to itself, so no cube
+// pixel changes, and llvmpipe no longer reads back and mixes every pixel a cube covers
+// (about a tenth of the frame with every other safe box of Complex revealed). On a board that
+// draws nothing but cubes, boxes of one colour whose channels are all 0 or 1 share a run and
+// the alpha test is off too. Anywhere else every box gets a batch, and a bind, of its own and
+// the alpha test stays on, as in the main loop's state: llvmpipe can round a tinted texel
+// differently once several boxes reach it in one draw (Mesa joins batches with no state
+// change between them, hence the bind), and next to labels and outlines such pixels would no
+// longer stay single ones on a colour edge. Anything else drawn first ends the run and gives
+// back the main loop's state, so cubes, outlines and labels keep their order.
 class CubeRun {
 public:
-    explicit CubeRun(bool cubesOnly) : cubesOnly(cubesOnly) {}
+    CubeRun(bool opaque, bool cubesOnly) : opaque(opaque), cubesOnly(cubesOnly) {}
     ~CubeRun() { end(); }
     CubeRun(const CubeRun&) = delete;
     CubeRun& operator=(const CubeRun&) = delete;
@@ -107,13 +110,21 @@ public:
         if (open && cubesOnly && colour == runColour && mergeable(colour)) {
             return;
         }
-        end();
-        runColour = colour;
-        if (cubesOnly) {
-            glDisable(GL_BLEND);
-            glDisable(GL_ALPHA_TEST);
+        if (open) {
+            glEnd();
+            glBindTexture(GL_TEXTURE_2D, 0);
         }
-        glPolygonMode(GL_FRONT, GL_FILL);
+        runColour = colour;
+        if (!cubeState) {
+            if (opaque) {
+                glDisable(GL_BLEND);
+            }
+            if (cubesOnly) {
+                glDisable(GL_ALPHA_TEST);
+            }
+            glPolygonMode(GL_FRONT, GL_FILL);
+            cubeState = true;
+        }
         glBindTexture(GL_TEXTURE_2D, atlasTextureId());
         glBegin(GL_QUADS);
         open = true;
@@ -123,16 +134,21 @@ public:
 
     // Back to the state every label, outline and the 2D pass are drawn with.
     void end() {
-        if (!open) {
+        if (open) {
+            glEnd();
+            open = false;
+        }
+        if (!cubeState) {
             return;
         }
-        glEnd();
         glBindTexture(GL_TEXTURE_2D, 0);
         if (cubesOnly) {
             glEnable(GL_ALPHA_TEST);
+        }
+        if (opaque) {
             glEnable(GL_BLEND);
         }
-        open = false;
+        cubeState = false;
     }
 
 private:
@@ -141,8 +157,10 @@ private:
         return exact(c.x) && exact(c.y) && exact(c.z);
     }
 
+    bool opaque;
     bool cubesOnly;
     bool open = false;
+    bool cubeState = false;
     Vec3 runColour;
 };
 
@@ -294,7 +312,7 @@ void Board::render() {
     setProjectionAndView(drawnView);
     const bool opaque = cubeTilesOpaque();
     LabelScan labels(boxes, *app->settings);
-    CubeRun run(opaque && drawsOnlyCubes(boxes, *app->settings));
+    CubeRun run(opaque, opaque && drawsOnlyCubes(boxes, *app->settings));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         Box& box = boxes[i];
         if (box.revealed) {
