@@ -114,6 +114,22 @@ struct Picture {
     }
 };
 
+// The board as the game draws it and as the plain drawing draws it, from the same view.
+struct TwoWays {
+    Picture fast;
+    Picture plain;
+};
+
+TwoWays drawBothWays(Board& board, const Camera& camera, const Settings& settings, int width, int height,
+                     unsigned atlas) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    board.render();
+    Picture fast = Picture::read(width, height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    plainRender(board, camera, settings, width, height, atlas);
+    return {std::move(fast), Picture::read(width, height)};
+}
+
 // What the two pictures differ in, judged by the rules for merged batches: few pixels, none
 // next to another, each on a colour edge of the plain picture.
 struct Difference {
@@ -381,12 +397,7 @@ TEST_P(DrawingExactness, TheGameDrawsWhatThePlainDrawingDraws) {
     const int w = app->framebufferWidth;
     const int h = app->framebufferHeight;
 
-    glBindTexture(GL_TEXTURE_2D, 0);
-    board().render();
-    const Picture fast = Picture::read(w, h);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    plainRender(board(), camera(), game->settings, w, h, atlasTexture->textureId);
-    const Picture plain = Picture::read(w, h);
+    const auto [fast, plain] = drawBothWays(board(), camera(), game->settings, w, h, atlasTexture->textureId);
 
     const Difference d = compare(fast, plain);
     EXPECT_GT(d.distinct, w * h / 50) << "the board fills part of the picture";
@@ -746,12 +757,8 @@ TEST_P(SeededScenes, TheGameDrawsWhatThePlainDrawingDraws) {
         const int h = scene.shape.height;
         Callbacks::framebufferSize(app->window, w, h);
 
-        glBindTexture(GL_TEXTURE_2D, 0);
-        board().render();
-        const Picture fast = Picture::read(w, h);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        plainRender(board(), camera(), game->settings, w, h, atlasTexture->textureId);
-        const Picture plain = Picture::read(w, h);
+        const auto [fast, plain] =
+            drawBothWays(board(), camera(), game->settings, w, h, atlasTexture->textureId);
 
         const Difference d = compare(fast, plain, false);
         const Departures departures =
