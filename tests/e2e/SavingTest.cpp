@@ -87,7 +87,9 @@ TEST(SavingWhilePlaying, AnUntouchedCopyClosingWritesNothingBack) {
     Process::run({"xdotool", "windowmove", second.window(), "800", "0"});
     ASSERT_TRUE(second.waitFrames(3));
 
+    // The newest window has the keyboard focus: given back to the first one.
     first.moveTo(320, 320);
+    Process::run({"xdotool", "windowfocus", "--sync", first.window()});
     first.key("Tab");
     ASSERT_TRUE(waitUntil([&] { return savedShown(first.dataBin()); }, std::chrono::seconds(10)));
     first.requestClose();
