@@ -150,6 +150,7 @@ void Application::pageFrame() {
 
 int Application::teardown() {
     if (window != nullptr) {
+        EndRequest::saveAtSessionEnd(window, {});
         glfwDestroyWindow(window);
         window = nullptr;
     }

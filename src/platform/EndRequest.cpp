@@ -1,6 +1,8 @@
 #include "platform/EndRequest.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -9,6 +11,19 @@ volatile std::sig_atomic_t endRequested = 0;
 
 void onEndSignal(int) {
     endRequested = 1;
+}
+
+// The close's save for a process that ends without returning from main: Xlib ends the game
+// with exit() when the display is lost, in the middle of a frame. Run by exit, on the main
+// thread, at most once.
+std::function<void()> saveAtExit;
+
+void runSaveAtExit() {
+    if (saveAtExit) {
+        const std::function<void()> save = std::move(saveAtExit);
+        saveAtExit = nullptr;
+        save();
+    }
 }
 
 } // namespace
@@ -30,6 +45,10 @@ bool requested() {
     return endRequested != 0;
 }
 
-void saveAtSessionEnd(GLFWwindow*, std::function<void()>) {}
+void saveAtSessionEnd(GLFWwindow*, std::function<void()> save) {
+    static const bool registered = std::atexit(runSaveAtExit) == 0;
+    static_cast<void>(registered);
+    saveAtExit = std::move(save);
+}
 
 } // namespace EndRequest

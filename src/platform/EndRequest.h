@@ -15,9 +15,10 @@ void install();
 // Whether an end was requested since install; the main loop looks once a frame.
 bool requested();
 
-// Where the system may end the process without waiting for the main loop (Windows ends a
-// GUI program's process soon after telling its windows that the session ends), save runs
-// at that moment. Elsewhere nothing is needed: signals reach the main loop.
+// Where the system may end the process without waiting for the main loop, save runs at that
+// moment: Windows ends a GUI program's process soon after telling its windows that the
+// session ends; Xlib ends the process with exit() when the display is lost. Signals reach
+// the main loop. An empty save (at the window's teardown) forgets the one given before.
 void saveAtSessionEnd(GLFWwindow* window, std::function<void()> save);
 
 } // namespace EndRequest

@@ -108,6 +108,9 @@ bool isSharingProblem(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
+// Our own error code (bit 29: an application's) for a folder where the file should be.
+constexpr DWORD targetIsAFolder = 0x20000000 | 1;
+
 bool isFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -308,7 +311,7 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
         const bool held = isSharingProblem(error) && !isFolder(state->target);
         if (!held || std::chrono::steady_clock::now() >= giveUp) {
             DeleteFileW(temporary.c_str());
-            state->error = isFolder(state->target) ? ERROR_DIRECTORY_NOT_SUPPORTED : error;
+            state->error = isFolder(state->target) ? targetIsAFolder : error;
             return held ? Replace::Busy : Replace::Failed;
         }
         std::this_thread::sleep_for(retryPause);
@@ -363,7 +366,7 @@ std::string FileSave::failure() const {
     if (state->error == 0) {
         return {};
     }
-    if (state->error == ERROR_DIRECTORY_NOT_SUPPORTED) {
+    if (state->error == targetIsAFolder) {
         return "a folder has that name";
     }
     wchar_t* text = nullptr;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -46,9 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Table, EndSignal,
                              return std::string(info.param.name);
                          });
 
-// The X server killed under a running game: Xlib ends the process at once, but the option
-// changed before is already on disk.
-TEST(LostDisplay, AnOptionChangedBeforeTheXServerDiesIsOnDisk) {
+// The X server killed under a running game after an option changed (Tab on the main menu):
+// Xlib ends the process at once, from inside a frame, and the change is on disk afterwards.
+// launcher, when given, starts the game under it; afterTab is how long the server lives on.
+void loseTheDisplay(const std::vector<std::string>& launcher, std::chrono::milliseconds afterTab) {
     // -noreset: the server must not reset when xdotool, its only other client, leaves.
     Process server({"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "800x700x24"});
     std::string display;
@@ -60,7 +62,9 @@ TEST(LostDisplay, AnOptionChangedBeforeTheXServerDiesIsOnDisk) {
     const std::map<std::string, std::optional<std::string>> onDisplay = {{"DISPLAY", display}};
 
     TempFolder home;
-    Process game({QUORVEL_BINARY},
+    std::vector<std::string> argv = launcher;
+    argv.push_back(QUORVEL_BINARY);
+    Process game(argv,
                  {{"DISPLAY", display}, {"XDG_DATA_HOME", home.path().string()}, {"ALSOFT_DRIVERS", "null"}});
     std::string window;
     ASSERT_TRUE(waitUntil([&] {
@@ -77,11 +81,28 @@ TEST(LostDisplay, AnOptionChangedBeforeTheXServerDiesIsOnDisk) {
         return savedWithSaturatedShown(
             {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     };
-    // Waited for a while; an old game that writes only at close never gets there.
-    waitUntil(saved, std::chrono::seconds(10));
+    if (afterTab.count() > 0) {
+        std::this_thread::sleep_for(afterTab);
+    } else {
+        // Waited for a while; an old game that writes only at close never gets there.
+        waitUntil(saved, std::chrono::seconds(10));
+    }
     server.kill();
     EXPECT_TRUE(game.wait().has_value());
-    EXPECT_TRUE(saved());
+    EXPECT_TRUE(saved()) << game.errors();
+}
+
+TEST(LostDisplay, AnOptionChangedBeforeTheXServerDiesIsOnDisk) {
+    loseTheDisplay({}, std::chrono::milliseconds(0));
+}
+
+// The same while the save is still being written: every flush to disk takes a second (strace
+// delays the call's return), and the server dies a moment after the change. The game waits
+// for the save before it ends.
+TEST(LostDisplay, AnOptionBeingSavedWhenTheXServerDiesIsOnDisk) {
+    loseTheDisplay({"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                    "inject=fsync:delay_exit=1000000"},
+                   std::chrono::milliseconds(300));
 }
 
 // The data folder deleted while the game runs: the close makes it again and saves.
