@@ -115,7 +115,7 @@ void SaveWriter::work(std::shared_ptr<Shared> shared) {
                 problem = "another copy of the game or another program held it past the close";
                 break;
             }
-            shared->wake.wait_for(hold, std::chrono::milliseconds(20));
+            shared->wake.wait_for(hold, std::chrono::milliseconds(50));
             hold.unlock();
             lock = file.lock(DataFile::lockFileName, 0.0);
             problem = file.failure();

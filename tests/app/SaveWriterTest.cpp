@@ -84,6 +84,7 @@ TEST_F(SaveWriterTest, ASaveThatFailsIsSaidAndTheNextOneCarriesItsChanges) {
     EXPECT_FALSE(writer.takeLanded());
 
     std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
     settings.wireframeMode = WireframeMode::None;
     settings.noteChange(DataFile::WireframeField);
     writer.handOver(settings.snapshot());

@@ -14,10 +14,6 @@ appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
 folder="$appdata/Ostrebind/Quorvel"
 data="$folder/data.bin"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 hex() {
     od -An -v -tx1 "$1" | tr -d ' \n'
 }

@@ -13,11 +13,6 @@ appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
 data="$appdata/Ostrebind/Quorvel/data.bin"
 rm -rf "$appdata/Ostrebind"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 game_pid=""
 start_game() {
     timeout 120 wine "$exe" >"$shots/game.log" 2>&1 &

@@ -13,10 +13,6 @@ installer="$1"
     echo "FAIL: no installer at $installer (cpack makes it)" >&2
     exit 1
 }
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 drive="$WINEPREFIX/drive_c"
 data="$drive/users/$(id -un)/AppData/Roaming/Ostrebind/Quorvel/data.bin"
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvel"

@@ -1,5 +1,11 @@
 # Helpers for driving the Windows game under Wine on the test's X display (sourced).
 
+# Ends the test script with a message.
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 # Waits until a visible window titled exactly "Quorvel" exists; prints its X window id.
 wait_for_window() {
     local id=""

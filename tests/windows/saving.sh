@@ -15,10 +15,6 @@ appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
 folder="$appdata/Ostrebind/Quorvel"
 data="$folder/data.bin"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 # Byte `offset` of data.bin as two hex digits (5: saturated numbers hidden; 23: volume).
 byte_of_data() {
     od -An -v -tx1 -j "$1" -N1 "$data" 2>/dev/null | tr -d ' \n'
@@ -77,6 +73,10 @@ rm -rf "$appdata/Ostrebind"
 start_game
 window="$(cat "$work/window")"
 xdotool mousemove --window "$window" 320 320
+idle="$(frames_now)"
+sleep 1
+first="$(frames_now)"
+echo "longest frame gap over a second of nothing: $(longest_gap "$idle" "$first") ms (frames $idle to $first)"
 hold "$folder/data.bin.lock" 8 lock
 first="$(frames_now)"
 xdotool key --window "$window" --delay 40 $(printf 'Tab %.0s' $(seq 1 21))
@@ -136,8 +136,10 @@ start_game "$a" 2
 b="$(cat "$work/window2")"
 xdotool windowmove "$b" 700 0
 sleep 1
-xdotool mousemove --window "$a" 320 320 key --window "$a" Tab
+# The newest window has the keyboard focus: given to A for its key, then back to B.
+xdotool windowfocus --sync "$a" mousemove --window "$a" 320 320 key --window "$a" Tab
 wait_for_byte 5 00 || fail "copy A's change did not land"
+xdotool windowfocus --sync "$b"
 shoot "$b" "$work/menu.png"
 mapfile -t buttons < <(button_centres "$work/menu.png")
 ((${#buttons[@]} >= 2)) || fail "copy B's menu buttons not found"
