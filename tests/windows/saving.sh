@@ -77,7 +77,7 @@ idle="$(frames_now)"
 sleep 1
 first="$(frames_now)"
 echo "longest frame gap over a second of nothing: $(longest_gap "$idle" "$first") ms (frames $idle to $first)"
-hold "$folder/data.bin.lock" 8 lock
+hold "$folder/data.bin.lock" 60 lock
 # The holder is a Wine process of its own: its start-up is over before the measurement.
 sleep 1
 # Wine's own scheduling under load can hold a frame for a moment now and then, so the 21
@@ -88,8 +88,16 @@ for round in 1 2; do
     first="$(frames_now)"
     xdotool key --window "$window" --delay 40 $(printf 'Tab %.0s' $(seq 1 21))
     sleep 1
+    # Frames after the changes too, so that a wait still going on at the end is counted.
+    middle="$(frames_now)"
+    for _ in $(seq 1 50); do
+        (($(frames_now) > middle + 5)) && break
+        sleep 0.1
+    done
     last="$(frames_now)"
     gap="$(longest_gap "$first" "$last")"
+    # No frame for five seconds: the game is stuck.
+    ((last > middle + 5)) || gap=99999
     echo "round $round: longest frame gap over 21 changes with the lock held: $gap ms (frames $first to $last)"
     [[ -z "$best" || "$gap" -lt "$best" ]] && best="$gap"
 done
@@ -97,6 +105,8 @@ done
 # 43 changes in all: the numbers end shown.
 xdotool key --window "$window" Tab
 [[ ! -e "$data" ]] || fail "data.bin was written around the held lock"
+# The lock let go (the holder ended).
+kill "$holder_pid"
 wait "$holder_pid" || true
 wait_for_byte 5 00 || fail "the last change did not land once the lock was free ($(byte_of_data 5))"
 
