@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 struct SaveWriter::Shared {
@@ -60,7 +61,21 @@ void SaveWriter::handOver(DataFile::Snapshot snapshot) {
         shared->pending = std::move(snapshot);
     }
     if (!writer.joinable()) {
-        writer = std::thread(work, shared);
+        try {
+            writer = std::thread(work, shared);
+        } catch (const std::system_error&) {
+            // No thread to be had (the system's limit): this save runs here, as in a page.
+            std::optional<DataFile::Snapshot> now;
+            {
+                const std::lock_guard<std::mutex> hold(shared->mutex);
+                now.swap(shared->pending);
+            }
+            if (now && DataFile::saveNow(*now, 0.0, shared->messages) == DataFile::Outcome::Saved) {
+                const std::lock_guard<std::mutex> hold(shared->mutex);
+                shared->landed = std::move(now);
+            }
+            return;
+        }
     }
     shared->wake.notify_all();
 }
