@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Gl.h"
 #include "platform/StorageWeb.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 // The game in a web page. The browser owns the loop: it calls pageFrame once per page frame
 // (requestAnimationFrame) and delivers input between those calls, never inside one. The
@@ -26,20 +28,13 @@ struct PageGame {
     std::unique_ptr<Application> application;
 };
 
-// The canvas's backing store is its CSS size times the screen's pixel ratio, so the game
-// draws one pixel per screen pixel on HiDPI screens. GLFW hears of the new size from the
-// canvas and calls the game's size callbacks; pointer positions arrive scaled to the backing
-// store (emscripten divides by the canvas's CSS size).
+// The canvas's backing store is its CSS size times the screen's pixel ratio (Module.fitCanvas),
+// so the game draws one pixel per screen pixel on HiDPI screens. GLFW hears of the new size
+// from the canvas and calls the game's size callbacks; pointer positions arrive scaled to the
+// backing store (emscripten divides by the canvas's CSS size). The page also fits the canvas
+// when its place on the page or the screen's pixel ratio changes without a resize.
 void fitCanvas() {
-    double cssWidth = 0.0;
-    double cssHeight = 0.0;
-    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
-        return;
-    }
-    const double ratio = emscripten_get_device_pixel_ratio();
-    const int width = static_cast<int>(std::lround(cssWidth * ratio));
-    const int height = static_cast<int>(std::lround(cssHeight * ratio));
-    EM_ASM(Module.fitCanvas($0, $1), width, height);
+    EM_ASM(Module.fitCanvas());
 }
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
@@ -59,6 +54,61 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 // positive; the game counts notches, upward positive. Browsers scroll 100 pixels a notch.
 void scrollFromPage(GLFWwindow* window, double dx, double dy) {
     Callbacks::scroll(window, -dx / 100.0, -dy / 100.0);
+}
+
+// The stored part as it last landed in the browser's storage, or as the game read it at the
+// start: an option that differs from it now was changed by the player in this tab since.
+std::vector<unsigned char> landedImage;
+
+// The bytes the page has put in Module.storage.incoming.
+std::vector<unsigned char> incomingBytes() {
+    std::vector<unsigned char> bytes(
+        static_cast<std::size_t>(EM_ASM_INT(return Module.storage.incoming.length)));
+    EM_ASM(HEAPU8.set(Module.storage.incoming, $0), bytes.data());
+    return bytes;
+}
+
+bool isRecord(double time) {
+    return std::isfinite(time) && time >= 0.0;
+}
+
+// Another tab's file (or what the browser held when it answered too late for the start)
+// merged into this tab's: an option this tab has not changed since its last landed save takes
+// the stored value; each difficulty keeps the better record.
+void mergeStoredInto(Settings& mine, const Settings& stored, const Settings& landed) {
+    if (mine.gimbalLocked == landed.gimbalLocked) {
+        mine.gimbalLocked = stored.gimbalLocked;
+    }
+    if (mine.hideSaturatedIndicators == landed.hideSaturatedIndicators) {
+        mine.hideSaturatedIndicators = stored.hideSaturatedIndicators;
+    }
+    if (mine.shrinkMarkedBoxes == landed.shrinkMarkedBoxes) {
+        mine.shrinkMarkedBoxes = stored.shrinkMarkedBoxes;
+    }
+    if (mine.colourblindMode == landed.colourblindMode) {
+        mine.colourblindMode = stored.colourblindMode;
+    }
+    if (mine.cameraDragButton == landed.cameraDragButton) {
+        mine.cameraDragButton = stored.cameraDragButton;
+    }
+    if (mine.dragSensitivity == landed.dragSensitivity) {
+        mine.dragSensitivity = stored.dragSensitivity;
+    }
+    if (mine.dragThreshold == landed.dragThreshold) {
+        mine.dragThreshold = stored.dragThreshold;
+    }
+    if (mine.soundVolume == landed.soundVolume) {
+        mine.soundVolume = stored.soundVolume;
+    }
+    if (mine.wireframeMode == landed.wireframeMode) {
+        mine.wireframeMode = stored.wireframeMode;
+    }
+    for (std::size_t i = 0; i < mine.bestTimes.size(); ++i) {
+        const double theirs = stored.bestTimes[i];
+        if (isRecord(theirs) && (!isRecord(mine.bestTimes[i]) || theirs < mine.bestTimes[i])) {
+            mine.bestTimes[i] = theirs;
+        }
+    }
 }
 
 bool startGame(PageGame& game) {
@@ -81,6 +131,7 @@ bool startGame(PageGame& game) {
         return false;
     }
     glfwSetScrollCallback(game.application->window, scrollFromPage);
+    landedImage = game.settings->fileImage();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     fitCanvas();
@@ -106,6 +157,66 @@ void pageFrame(void* argument) {
 }
 
 } // namespace
+
+// What the page asks of the game (dist/web/page.js and Module.storage in GameMainWeb.js).
+extern "C" {
+
+// The drag threshold in the canvas's pixels, which are the game's framebuffer pixels.
+EMSCRIPTEN_KEEPALIVE int quorvelDragThreshold() {
+    return theApplication != nullptr ? theApplication->settings->dragThreshold : 25;
+}
+
+// The Camera Drag Button option: 0 left, 1 right, 2 both, 3 none.
+EMSCRIPTEN_KEEPALIVE int quorvelCameraDragButton() {
+    return theApplication != nullptr ? static_cast<int>(theApplication->settings->cameraDragButton) : 2;
+}
+
+// Whether the camera is in the Free mode, where it rolls.
+EMSCRIPTEN_KEEPALIVE int quorvelCameraFree() {
+    return theApplication != nullptr && !theApplication->settings->gimbalLocked ? 1 : 0;
+}
+
+// A pinch: the game's own scroll handling with a fraction of a wheel notch (GLFW rounds every
+// wheel event of the page to whole notches).
+EMSCRIPTEN_KEEPALIVE void quorvelZoom(double notches) {
+    if (theApplication != nullptr && theApplication->window != nullptr) {
+        Callbacks::scroll(theApplication->window, 0.0, notches);
+    }
+}
+
+// Merges the file the page read from the browser's storage into this tab's options, records
+// and data.bin, before the page copies data.bin back.
+EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
+    Application* app = theApplication;
+    const std::vector<unsigned char> bytes = incomingBytes();
+    Settings stored;
+    Settings landed;
+    if (app == nullptr || !stored.readFileImage(bytes.data(), bytes.size()) ||
+        !landed.readFileImage(landedImage.data(), landedImage.size())) {
+        return;
+    }
+    Settings& mine = *app->settings;
+    const std::vector<unsigned char> before = mine.fileImage();
+    mergeStoredInto(mine, stored, landed);
+    if (mine.fileImage() == before) {
+        return;
+    }
+    if (mine.gimbalLocked != app->camera.gimbalLocked) {
+        app->camera.gimbalLocked = mine.gimbalLocked;
+        app->camera.reset();
+        app->homeView();
+    }
+    app->refreshAllBoxes();
+    app->currentView->layout();
+    Files::writeAtomically(mine.dataFilePath(), mine.fileImage());
+}
+
+// The page's copy of data.bin (in Module.storage.incoming) has landed in the browser's storage.
+EMSCRIPTEN_KEEPALIVE void quorvelStoredFileLanded() {
+    landedImage = incomingBytes();
+}
+
+} // extern "C"
 
 int playGame(const std::function<void(Application&)>& prepare, const std::function<void()>& afterFrame) {
     Storage::mount(Folders::userDataFolder());
