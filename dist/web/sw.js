@@ -3,7 +3,9 @@
 // from that cache first, so that the game starts offline. A new build's worker fills its own
 // cache while the old one still serves; it takes over only when no page of the old build is
 // open any more, so a page never mixes the files of two builds (the game's script knows the
-// offsets in its own data package and fits its own WebAssembly only).
+// offsets in its own data package and fits its own WebAssembly only). Each file is revalidated
+// with the host when a worker installs: the copy the first visit just fetched costs no second
+// download, and a file the browser still holds from an older build is never taken.
 "use strict";
 const build = "unstamped";
 const files = [];
@@ -14,7 +16,7 @@ const cacheName = cachePrefix + build;
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(cacheName).then((cache) =>
-    cache.addAll(files.map((file) => new Request(file, { cache: "reload" })))));
+    cache.addAll(files.map((file) => new Request(file, { cache: "no-cache" })))));
 });
 
 self.addEventListener("activate", (event) => {

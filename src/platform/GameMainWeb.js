@@ -21,6 +21,8 @@ Module["storage"] = {
   keeping: true,
   // How long the start waits for IndexedDB before the game starts with the defaults.
   openTimeout: 3000,
+  // How long one copy may take before it counts as failed.
+  copyTimeout: 10000,
   db: null,
   folder: "",
 
@@ -170,11 +172,15 @@ Module["storage"] = {
     const covers = storage.writes;
     storage.running = true;
     let finished = false;
+    // A copy that IndexedDB never finishes counts as failed, so that the next write tries
+    // again and the other tabs are not kept waiting for ever.
+    const timer = setTimeout(() => done(new Error("IndexedDB did not answer")), storage.copyTimeout);
     const done = (error) => {
       if (finished) {
         return;
       }
       finished = true;
+      clearTimeout(timer);
       storage.running = false;
       if (error) {
         storage.failures++;
@@ -203,11 +209,14 @@ Module["storage"] = {
     });
   },
 
-  // Runs body(release) while no other tab of the site copies; release(error) ends it.
+  // Runs body(release) while no other tab of the site copies; release(error) ends it, and so
+  // does the copy's time running out.
   exclusively(done, body) {
     if (navigator.locks && navigator.locks.request) {
       navigator.locks.request("quorvel-data", () => new Promise((resolve) => {
+        const timer = setTimeout(resolve, this.copyTimeout);
         body((error) => {
+          clearTimeout(timer);
           resolve();
           done(error);
         });

@@ -3,7 +3,7 @@
 // marks, a drag turns the camera, a pinch zooms, the page's controls send the game's keys,
 // the audio starts on a tap, and upright and sideways the game gets a canvas that shows the
 // whole block.
-import { test } from "node:test";
+import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import { mkdirSync } from "node:fs";
@@ -17,18 +17,42 @@ const site = process.env.QUORVEL_TEST_SITE_DIR;
 const shots = process.env.QUORVEL_SHOTS_DIR;
 const seed = 7;
 
+// One browser serves the tests that need no flags of their own, each in a fresh context of
+// its own (its own storage), which saves a launch per test.
+let shared = null;
+after(async () => {
+  if (shared) {
+    await shared.browser.close();
+    await shared.server.close();
+    await shared.profile.remove();
+  }
+});
+
 async function withPhone(body, { args = [], device = pixel5 } = {}) {
   mkdirSync(shots, { recursive: true });
-  const server = await serve(site);
-  const profile = await temporaryFolder("quorvel-touch-");
-  const browser = await launch(profile.folder, args);
+  if (args.length > 0) {
+    const server = await serve(site);
+    const profile = await temporaryFolder("quorvel-touch-");
+    const browser = await launch(profile.folder, args);
+    try {
+      await body(await openGame(browser, `${server.url}?seed=${seed}`, undefined, device));
+    } finally {
+      await browser.close();
+      await server.close();
+      await profile.remove();
+    }
+    return;
+  }
+  if (!shared) {
+    const server = await serve(site);
+    const profile = await temporaryFolder("quorvel-touch-");
+    shared = { server, profile, browser: await launch(profile.folder) };
+  }
+  const context = await shared.browser.createBrowserContext();
   try {
-    const page = await openGame(browser, `${server.url}?seed=${seed}`, undefined, device);
-    await body(page, browser, server);
+    await body(await openGame(context, `${shared.server.url}?seed=${seed}`, undefined, device));
   } finally {
-    await browser.close();
-    await server.close();
-    await profile.remove();
+    await context.close();
   }
 }
 
