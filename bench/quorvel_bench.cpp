@@ -556,11 +556,15 @@ std::vector<ScreenAllocations> measureAllocations() {
 
 // --- One save of data.bin ----------------------------------------------------------------------
 
-// Every change of a stored setting writes data.bin at once: the folder chain checked, the lock
-// taken, the file read and merged, a temporary file written and flushed to disk, renamed over
-// data.bin. Timed one save at a time, each on its own (a player's changes come one by one).
+// Every change of a stored setting saves data.bin at once. The main thread's part is a
+// snapshot of the settings handed to the save writer; the writer's part is the folder chain
+// checked, the lock taken, the file read and merged, a temporary file written and flushed to
+// disk, renamed over data.bin. Timed one save at a time, each on its own (a player's changes
+// come one by one): the hand-over alone, and from the hand-over until the file is written.
 struct SaveFigures {
     int saves = 0;
+    double handOverMedian = 0.0;
+    double handOverWorst = 0.0;
     double median = 0.0;
     double worst = 0.0;
 };
@@ -569,15 +573,24 @@ SaveFigures measureSaves(const fs::path& work, int saves) {
     Settings settings;
     settings.dataFolder = (work / "saves" / "Ostrebind" / "Quorvel").string() + "/";
     settings.bestTimes = {42.0, -1.0, -1.0};
+    SaveWriter writer;
+    std::vector<double> handOvers;
     std::vector<double> times;
     for (int i = 0; i < saves; ++i) {
         settings.soundVolume = static_cast<std::int16_t>(i % 21 * 5);
+        settings.noteChange(DataFile::VolumeField);
         const auto start = Clock::now();
-        settings.saveSettings();
+        writer.handOver(settings.snapshot());
+        handOvers.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        writer.waitForSaves(std::chrono::steady_clock::now() + std::chrono::seconds(30));
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (const std::optional<DataFile::Snapshot> landed = writer.takeLanded()) {
+            settings.saveLanded(*landed);
+        }
     }
+    std::sort(handOvers.begin(), handOvers.end());
     std::sort(times.begin(), times.end());
-    return {saves, times[times.size() / 2], times.back()};
+    return {saves, handOvers[handOvers.size() / 2], handOvers.back(), times[times.size() / 2], times.back()};
 }
 
 // --- The table ----------------------------------------------------------------------------------
@@ -668,9 +681,13 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
         std::printf("| operator new calls per steady frame: %s | %.3f | | 0 | %s | |\n", s.name, s.perFrame,
                     s.perFrame == 0.0 ? "yes" : "NO");
     }
-    std::printf("| one save of data.bin (median and worst of %d, kept out of the game clock) | %.3f ms | | "
-                "reported | | worst %.3f ms |\n",
-                save.saves, save.median * 1e3, save.worst * 1e3);
+    std::printf("| one save of data.bin, the main thread's hand-over (median and worst of %d) | %.2f µs | | "
+                "reported | | worst %.2f µs |\n",
+                save.saves, save.handOverMedian * 1e6, save.handOverWorst * 1e6);
+    std::printf(
+        "| one save of data.bin, on the save writer until written (median and worst of %d) | %.3f ms | | "
+        "reported | | worst %.3f ms |\n",
+        save.saves, save.median * 1e3, save.worst * 1e3);
     for (const auto& [name, message] : medians.errors) {
         std::printf("\n%s failed: %s\n", name.c_str(), message.c_str());
     }
@@ -748,8 +765,10 @@ int main(int argc, char** argv) {
             shared.app->teardown();
             shared.app.reset();
             const SaveFigures save = measureSaves(work, 100);
-            std::printf("one save of data.bin, %d saves: median %.3f ms, worst %.3f ms\n", save.saves,
-                        save.median * 1e3, save.worst * 1e3);
+            std::printf("one save of data.bin, %d saves: hand-over median %.2f µs, worst %.2f µs; written "
+                        "median %.3f ms, worst %.3f ms\n",
+                        save.saves, save.handOverMedian * 1e6, save.handOverWorst * 1e6, save.median * 1e3,
+                        save.worst * 1e3);
             std::error_code ignored;
             fs::remove_all(work, ignored);
             return 0;

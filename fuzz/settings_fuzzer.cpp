@@ -1,4 +1,6 @@
-// data.bin: any bytes load without harm, and what is saved loads back as the same values.
+// data.bin: any bytes load without harm, what is saved loads back as the same values, and a
+// save merged over any stored bytes is a whole file that keeps the saving copy's changes and
+// never a worse time than it had.
 #include "app/Settings.h"
 #include "gui/TimeFormat.h"
 
@@ -38,5 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     for (const double time : again.bestTimes) {
         check(!formatTime(time).empty());
     }
+
+    Settings ours;
+    ours.soundVolume = 35;
+    ours.bestTimes = {50.0, -1.0, 700.0};
+    const unsigned changed = size > 0 ? data[0] | (1u << DataFile::VolumeField) : 1u << DataFile::VolumeField;
+    const std::vector<unsigned char> merged =
+        DataFile::merge(std::vector<unsigned char>(data, data + size), ours.fileImage(), changed);
+    check(merged.size() == Settings::fileSize);
+    Settings result;
+    check(result.readFileImage(merged.data(), merged.size()));
+    check(result.fileImage() == merged);
+    check(result.soundVolume == 35);
+    check(result.bestTimes[0] >= 0.0 && result.bestTimes[0] <= 50.0);
+    check(result.bestTimes[2] >= 0.0 && result.bestTimes[2] <= 700.0);
     return 0;
 }

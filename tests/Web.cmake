@@ -8,7 +8,7 @@ set(QUORVEL_LOGIC_TESTS
     board/BoardTest.cpp board/BoxAppearanceTest.cpp board/RulesTest.cpp
     gui/TimeFormatTest.cpp
     resources/TgaImageTest.cpp resources/MediaTest.cpp
-    app/SettingsTest.cpp)
+    app/SettingsTest.cpp app/DataFileTest.cpp)
 add_executable(quorvel_logic_tests ${QUORVEL_LOGIC_TESTS} support/TempFolder.cpp)
 target_include_directories(quorvel_logic_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvel_logic_tests PRIVATE quorvel_core GTest::gtest GTest::gtest_main quorvel_warnings)

@@ -11,7 +11,7 @@ set(QUORVEL_LOGIC_TESTS
     board/BoardTest.cpp board/BoxAppearanceTest.cpp board/RulesTest.cpp
     gui/TimeFormatTest.cpp
     resources/TgaImageTest.cpp resources/MediaTest.cpp
-    app/SettingsTest.cpp
+    app/SettingsTest.cpp app/DataFileTest.cpp app/SaveWriterTest.cpp
     platform/windows/FilesWindowsTest.cpp platform/windows/AudioEngineXAudio2Test.cpp)
 set(QUORVEL_GL_TESTS
     scene/CameraTest.cpp scene/CameraControlsTest.cpp scene/PickingTest.cpp scene/BoardRendererTest.cpp
@@ -66,6 +66,15 @@ set_target_properties(hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINA
 add_test(NAME windows.ending COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/ending.sh $<TARGET_FILE:quorvel>
                                      $<TARGET_FILE:hold_file>)
 set_tests_properties(windows.ending PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
+
+# Saves while other programs hold data.bin or its lock, and two copies at once, on the seeded
+# test build of the game, which writes when each frame finished.
+add_executable(quorvel_seeded WIN32 tools/seeded_game.cpp)
+target_link_libraries(quorvel_seeded PRIVATE quorvel_core)
+set_target_properties(quorvel_seeded PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME windows.saving COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/saving.sh
+                                     $<TARGET_FILE:quorvel_seeded> $<TARGET_FILE:hold_file>)
+set_tests_properties(windows.saving PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
 
 # What does not run under Wine, and why.
 function(quorvel_not_under_wine name reason)

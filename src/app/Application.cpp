@@ -39,13 +39,29 @@ Application::~Application() {
 }
 
 void Application::saveSettings() {
-    if (window == nullptr) {
-        settings->saveSettings();
-        return;
+    collectSaves();
+    if (!settings->dataFolder.empty()) {
+        saveWriter.handOver(settings->snapshot());
     }
-    const double before = glfwGetTime();
-    settings->saveSettings();
-    previousTime += glfwGetTime() - before;
+}
+
+void Application::collectSaves() {
+    if (const std::optional<DataFile::Snapshot> landed = saveWriter.takeLanded()) {
+        settings->saveLanded(*landed);
+    }
+}
+
+bool Application::finishSaving() {
+    if (settings->dataFolder.empty()) {
+        return false;
+    }
+    saveWriter.handOver(settings->snapshot());
+    const bool done = saveWriter.finish(std::chrono::steady_clock::now() + SaveWriter::closeTime);
+    const std::optional<DataFile::Snapshot> landed = saveWriter.takeLanded();
+    if (landed) {
+        settings->saveLanded(*landed);
+    }
+    return done && landed && landed->changes == settings->changes;
 }
 
 void Application::quit() {

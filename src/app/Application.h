@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SaveWriter.h"
 #include "app/Settings.h"
 #include "board/Board.h"
 #include "gui/DifficultyMenuView.h"
@@ -50,10 +51,14 @@ public:
     void pageFrame();
 
     void quit();
-    // Writes data.bin now, as at close: after every change of a stored setting and a new
-    // record. The time the save takes is kept out of the next frame's dt, so it adds nothing
-    // to the game clock or the camera's motion.
+    // Hands data.bin's new contents to the save writer, as at close: after every change of a
+    // stored setting and a new record. Returns at once; the disk never holds the frame.
     void saveSettings();
+    // Takes the saves that landed since the last call into the settings (once a frame).
+    void collectSaves();
+    // The close's save: the last contents handed over and waited for, at most
+    // SaveWriter::closeTime. True when it landed.
+    bool finishSaving();
     void newGame();
     void homeView();
     void showView(Gui::View& view);
@@ -98,6 +103,7 @@ public:
     bool running = false;
     int victorySound = 0;
     GLFWwindow* window = nullptr;
+    SaveWriter saveWriter;
 
 private:
     int exitCode = 0;

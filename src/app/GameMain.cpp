@@ -27,7 +27,7 @@ int playGame(const std::function<void(Application&)>& prepare, const std::functi
         prepare(*application);
     }
     const int exitCode = application->run(afterFrame);
-    settings->saveSettings();
+    application->finishSaving();
     application.reset();
     return exitCode;
 }

@@ -43,7 +43,7 @@ int Application::start() {
     // The drawable size, not the window size: they differ on HiDPI screens.
     glfwSetFramebufferSizeCallback(window, Callbacks::framebufferSize);
     glfwSetWindowSizeCallback(window, Callbacks::windowSize);
-    EndRequest::saveAtSessionEnd(window, [this] { settings->saveSettings(); });
+    EndRequest::saveAtSessionEnd(window, [this] { finishSaving(); });
 
     // The fixed state the whole game relies on; the board drawing enables face culling for
     // itself and the 2D pass disables it again.
@@ -123,6 +123,7 @@ void Application::advance(double dt) {
     }
     board.update(dt);
     currentView->update(dt);
+    collectSaves();
     // A signal or the session's end closes the game like the window's close button.
     if ((window != nullptr && glfwWindowShouldClose(window)) || EndRequest::requested()) {
         quit();

@@ -4,6 +4,7 @@
 
 void Application::toggleHideSaturatedIndicators() {
     settings->hideSaturatedIndicators = !settings->hideSaturatedIndicators;
+    settings->noteChange(DataFile::HideSaturatedField);
     refreshAllBoxes();
     currentView->layout();
     saveSettings();
@@ -11,6 +12,7 @@ void Application::toggleHideSaturatedIndicators() {
 
 void Application::toggleShrinkMarkedBoxes() {
     settings->shrinkMarkedBoxes = !settings->shrinkMarkedBoxes;
+    settings->noteChange(DataFile::ShrinkMarkedField);
     refreshAllBoxes();
     currentView->layout();
     saveSettings();
@@ -18,6 +20,7 @@ void Application::toggleShrinkMarkedBoxes() {
 
 void Application::cycleWireframeMode(bool forward) {
     settings->wireframeMode = wrapStep(settings->wireframeMode, forward ? 1 : -1, 0, 2);
+    settings->noteChange(DataFile::WireframeField);
     refreshAllBoxes();
     currentView->layout();
     saveSettings();
@@ -25,6 +28,7 @@ void Application::cycleWireframeMode(bool forward) {
 
 void Application::cycleColourblindMode(bool forward) {
     settings->colourblindMode = wrapStep(settings->colourblindMode, forward ? 1 : -1, 0, 2);
+    settings->noteChange(DataFile::ColourblindField);
     refreshAllBoxes();
     currentView->layout();
     saveSettings();
@@ -32,6 +36,7 @@ void Application::cycleColourblindMode(bool forward) {
 
 void Application::toggleCameraMode() {
     settings->gimbalLocked = !settings->gimbalLocked;
+    settings->noteChange(DataFile::GimbalLockedField);
     camera.gimbalLocked = settings->gimbalLocked;
     camera.reset();
     homeView();

@@ -1,9 +1,7 @@
 #include "app/Settings.h"
 
 #include "platform/Files.h"
-#include "platform/Folders.h"
 #include "platform/Gl.h"
-#include "platform/Storage.h"
 
 #include <chrono>
 #include <cmath>
@@ -50,30 +48,10 @@ double storedTime(double time) {
     return time == 0.0 ? 0.0 : time;
 }
 
-bool isRecord(double time) {
-    return std::isfinite(time) && time >= 0.0;
-}
-
-// Beside data.bin's final target; it only ever holds the lock, and stays.
-constexpr const char* lockFileName = "data.bin.lock";
-// How long a save waits for another copy's save, and a start for a file another program holds.
-constexpr double lockWaitSeconds = 2.0;
+// How long a start waits for a file another program holds, and a save for another copy's
+// save.
 constexpr auto unreadableRetry = std::chrono::seconds(2);
-
-// The stored options' places in the file image (offset, size): everything but the version
-// and the best times.
-constexpr std::pair<std::size_t, std::size_t> optionFields[] = {{4, 1},  {5, 1},  {6, 1},  {7, 4}, {11, 4},
-                                                                {15, 4}, {19, 4}, {23, 2}, {25, 4}};
-
-enum Problem : unsigned { LockFailed = 1, FileHeld = 2 };
-
-// Writes one line to standard error, the first time this problem comes up in the run.
-void reportOnce(unsigned& reported, Problem problem, const std::string& line) {
-    if ((reported & problem) == 0) {
-        reported |= problem;
-        std::fprintf(stderr, "quorvel: %s\n", line.c_str());
-    }
-}
+constexpr double lockWaitSeconds = 2.0;
 
 } // namespace
 
@@ -121,20 +99,19 @@ void Settings::loadSettings() {
         found = Files::readFile(dataFilePath(), fileSize, bytes);
     }
     if (found == Files::ReadResult::Unreadable) {
-        dataFileUnreadable = true;
-        imageAtStart = fileImage();
+        // The defaults count as what was loaded: the file's own values stay wherever the
+        // player changes nothing.
+        savedImage = fileImage();
         std::fprintf(stderr, "quorvel: cannot read %s; playing with the default options, the file is kept\n",
                      dataFilePath().c_str());
         return;
     }
-    if (found == Files::ReadResult::Missing) {
-        return;
-    }
     // A short file or another version is not ours to half-read: every stored value falls
     // back to its default, and the next save rewrites the file in this format.
-    if (!readFileImage(bytes.data(), bytes.size())) {
+    if (found == Files::ReadResult::Read && !readFileImage(bytes.data(), bytes.size())) {
         resetToDefaults();
     }
+    savedImage = fileImage();
 }
 
 bool Settings::readFileImage(const unsigned char* bytes, std::size_t size) {
@@ -175,54 +152,42 @@ std::vector<unsigned char> Settings::fileImage() const {
     return bytes;
 }
 
-bool Settings::saveSettings() const {
+void Settings::noteChange(DataFile::Field field) {
+    changedAt[field] = ++changes;
+}
+
+DataFile::Snapshot Settings::snapshot() const {
+    DataFile::Snapshot snapshot;
+    snapshot.dataFolder = dataFolder;
+    snapshot.image = fileImage();
+    snapshot.changed =
+        DataFile::differences(snapshot.image, savedImage.empty() ? Settings().fileImage() : savedImage);
+    for (unsigned field = 0; field < DataFile::FieldCount; ++field) {
+        if (changedAt[field] != 0) {
+            snapshot.changed |= 1u << field;
+        }
+    }
+    snapshot.changes = changes;
+    return snapshot;
+}
+
+void Settings::saveLanded(const DataFile::Snapshot& snapshot) {
+    savedImage = snapshot.image;
+    for (std::uint64_t& change : changedAt) {
+        if (change <= snapshot.changes) {
+            change = 0;
+        }
+    }
+}
+
+bool Settings::saveSettings() {
     if (dataFolder.empty()) {
         return false;
     }
-    // The folders may have been deleted while the game ran.
-    Folders::makeFolderChain(dataFolder);
-    Files::FileSave file(dataFilePath());
-    if (file.lock(lockFileName, lockWaitSeconds) != Files::FileSave::Lock::Held) {
-        reportOnce(reported, LockFailed,
-                   std::string("could not lock ") + lockFileName + " beside " + dataFilePath() +
-                       "; saving without it");
-    }
-    std::vector<unsigned char> onDisk;
-    const Files::ReadResult found = file.read(fileSize, onDisk);
-    if (found == Files::ReadResult::Unreadable) {
+    const DataFile::Snapshot now = snapshot();
+    if (DataFile::saveNow(now, lockWaitSeconds, messages) != DataFile::Outcome::Saved) {
         return false;
     }
-    Settings merged = *this;
-    Settings stored;
-    if (found == Files::ReadResult::Read && stored.readFileImage(onDisk.data(), onDisk.size())) {
-        if (dataFileUnreadable) {
-            // The file could not be read at start: its options stay where the player has not
-            // changed ours since.
-            std::vector<unsigned char> image = fileImage();
-            const std::vector<unsigned char> theirs = stored.fileImage();
-            for (const auto& [offset, size] : optionFields) {
-                if (std::memcmp(image.data() + offset, imageAtStart.data() + offset, size) == 0) {
-                    std::memcpy(image.data() + offset, theirs.data() + offset, size);
-                }
-            }
-            merged.readFileImage(image.data(), image.size());
-            merged.bestTimes = bestTimes;
-        }
-        for (std::size_t i = 0; i < bestTimes.size(); ++i) {
-            const double theirs = stored.bestTimes[i];
-            if (isRecord(theirs) && (!isRecord(bestTimes[i]) || theirs < bestTimes[i])) {
-                merged.bestTimes[i] = theirs;
-            }
-        }
-    }
-    const Files::FileSave::Replace replaced = file.replace(merged.fileImage());
-    if (replaced == Files::FileSave::Replace::Busy) {
-        reportOnce(reported, FileHeld,
-                   "another program holds " + dataFilePath() +
-                       "; not saved this time, tried again at the next save");
-    }
-    if (replaced == Files::FileSave::Replace::Done) {
-        Storage::persist();
-    }
-    return replaced == Files::FileSave::Replace::Done;
+    saveLanded(now);
+    return true;
 }

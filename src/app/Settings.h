@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DataFile.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -72,13 +74,13 @@ struct Settings {
     // An empty dataFolder means no data file at all: nothing is read.
     void loadSettings();
     // Writes dataFolder + "data.bin" whole or not at all, one copy of the game at a time
-    // (the lock file data.bin.lock beside it), remaking the folder chain if it has gone.
-    // Returns whether it was written. A best time already in the file that beats the one in
-    // memory is kept (another copy of the game may have set it); the options are this
-    // copy's, except after a start that could not read the file: then the file's options
-    // stay wherever the player has not changed them. A file that cannot be read now is not
-    // replaced, and an empty dataFolder writes nothing.
-    bool saveSettings() const;
+    // (the lock file data.bin.lock beside it, waited for up to two seconds), remaking the
+    // folder chain if it has gone, on the calling thread. Returns whether it was written.
+    // The file keeps what another copy stored: every option this copy has not changed since
+    // its last save that landed, and the better time per difficulty. A file that cannot be
+    // read now is not replaced, and an empty dataFolder writes nothing. A save that writes
+    // nothing says so on standard error. The game itself saves through a SaveWriter.
+    bool saveSettings();
 
     // The stored part from a file image: false (and nothing changed) when the image is short
     // or of another version.
@@ -88,10 +90,21 @@ struct Settings {
 
     std::string dataFilePath() const { return dataFolder + "data.bin"; }
 
-    // Not stored: data.bin was there at start but could not be read, and the stored part as
-    // it was then (the defaults), to tell which options the player changed in this run.
-    bool dataFileUnreadable = false;
-    std::vector<unsigned char> imageAtStart;
-    // Not stored: the problems already reported on standard error, each said once a run.
-    mutable unsigned reported = 0;
+    // Tells the next saves that the player changed this stored value, even when it is now
+    // back where it was: it goes into the file over what another copy stored, until a save
+    // that holds it lands. A value set any other way counts as changed when it differs from
+    // what this copy last loaded or saved.
+    void noteChange(DataFile::Field field);
+    // What a save of this copy writes now.
+    DataFile::Snapshot snapshot() const;
+    // A save of snapshot landed: its changes are in the file.
+    void saveLanded(const DataFile::Snapshot& snapshot);
+
+    // Not stored: the file image as this copy last loaded or saved it (empty: the defaults),
+    // each field's latest noted change (0: none since a save landed) and the count of
+    // noted changes; the lines said about failed saves.
+    std::vector<unsigned char> savedImage;
+    std::array<std::uint64_t, DataFile::FieldCount> changedAt{};
+    std::uint64_t changes = 0;
+    DataFile::Messages messages;
 };

@@ -6,8 +6,7 @@
 int main(int argc, char** argv) {
     // Answered before anything else: no window, no folder, no data.bin.
     if (const std::optional<std::string> answer = commandLineAnswer(argc, argv)) {
-        StandardOutput::write(*answer);
-        return 0;
+        return StandardOutput::write(*answer) ? 0 : 1;
     }
     EndRequest::install();
     return playGame();

@@ -121,8 +121,10 @@ constexpr Step thresholdStep{5, 5, 50};
 constexpr Step sensitivityStep{1, 1, 10};
 
 // One step of a numeric option, shown at once.
-template <typename T> void stepOption(Application& app, T& value, const Step& step, bool forward) {
+template <typename T>
+void stepOption(Application& app, T& value, DataFile::Field field, const Step& step, bool forward) {
     value = wrapStep(value, forward ? step.delta : -step.delta, step.minimum, step.maximum);
+    app.settings->noteChange(field);
     app.currentView->layout();
     app.saveSettings();
 }
@@ -218,28 +220,28 @@ void OptionsMenuView::update(double dt) {
 }
 
 void OptionsMenuView::increaseVolume() {
-    stepOption(*app, app->settings->soundVolume, volumeStep, true);
+    stepOption(*app, app->settings->soundVolume, DataFile::VolumeField, volumeStep, true);
 }
 void OptionsMenuView::decreaseVolume() {
-    stepOption(*app, app->settings->soundVolume, volumeStep, false);
+    stepOption(*app, app->settings->soundVolume, DataFile::VolumeField, volumeStep, false);
 }
 void OptionsMenuView::nextDragButton() {
-    stepOption(*app, app->settings->cameraDragButton, dragButtonStep, true);
+    stepOption(*app, app->settings->cameraDragButton, DataFile::DragButtonField, dragButtonStep, true);
 }
 void OptionsMenuView::previousDragButton() {
-    stepOption(*app, app->settings->cameraDragButton, dragButtonStep, false);
+    stepOption(*app, app->settings->cameraDragButton, DataFile::DragButtonField, dragButtonStep, false);
 }
 void OptionsMenuView::increaseThreshold() {
-    stepOption(*app, app->settings->dragThreshold, thresholdStep, true);
+    stepOption(*app, app->settings->dragThreshold, DataFile::ThresholdField, thresholdStep, true);
 }
 void OptionsMenuView::decreaseThreshold() {
-    stepOption(*app, app->settings->dragThreshold, thresholdStep, false);
+    stepOption(*app, app->settings->dragThreshold, DataFile::ThresholdField, thresholdStep, false);
 }
 void OptionsMenuView::increaseSensitivity() {
-    stepOption(*app, app->settings->dragSensitivity, sensitivityStep, true);
+    stepOption(*app, app->settings->dragSensitivity, DataFile::SensitivityField, sensitivityStep, true);
 }
 void OptionsMenuView::decreaseSensitivity() {
-    stepOption(*app, app->settings->dragSensitivity, sensitivityStep, false);
+    stepOption(*app, app->settings->dragSensitivity, DataFile::SensitivityField, sensitivityStep, false);
 }
 
 } // namespace Gui

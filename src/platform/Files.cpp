@@ -1,12 +1,19 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Files {
@@ -97,9 +104,11 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
 struct FileSave::State {
     int folder = -1;
     int lockFile = -1;
-    // The target's own name inside folder; folderError when the folder could not be opened.
+    // The target's own name inside folder, and its whole path for messages.
     std::string name;
-    int folderError = 0;
+    std::string path;
+    // errno of the last step that failed (opening the folder included); 0 when none did.
+    int error = 0;
 };
 
 FileSave::FileSave(const std::string& path) : state(std::make_unique<State>()) {
@@ -107,9 +116,10 @@ FileSave::FileSave(const std::string& path) : state(std::make_unique<State>()) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     state->name = slash == std::string::npos ? target : target.substr(slash + 1);
+    state->path = target;
     state->folder = retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (state->folder < 0) {
-        state->folderError = errno;
+        state->error = errno;
     }
 }
 
@@ -127,42 +137,53 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
     if (state->folder < 0) {
         return Lock::Unavailable;
     }
-    state->lockFile = retried([&] {
-        return ::openat(state->folder, lockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-    });
     if (state->lockFile < 0) {
-        return Lock::Unavailable;
+        state->lockFile = retried([&] {
+            return ::openat(state->folder, lockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                            0600);
+        });
+        if (state->lockFile < 0) {
+            state->error = errno;
+            return Lock::Unavailable;
+        }
     }
-    // Polled rather than blocking, so that the wait has a bound.
-    const int pauseMicroseconds = 5000;
-    const int attempts = static_cast<int>(seconds * 1e6 / pauseMicroseconds) + 1;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    // Polled rather than blocking, so that the wait has a bound, measured by the clock.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
         if (::flock(state->lockFile, LOCK_EX | LOCK_NB) == 0) {
             return Lock::Held;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
+            state->error = errno;
             return Lock::Unavailable;
         }
-        ::usleep(pauseMicroseconds);
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return Lock::TimedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return Lock::TimedOut;
 }
 
 ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {
     bytes.clear();
     if (state->folder < 0) {
-        return state->folderError == ENOENT || state->folderError == ENOTDIR ? ReadResult::Missing
-                                                                             : ReadResult::Unreadable;
+        return state->error == ENOENT || state->error == ENOTDIR ? ReadResult::Missing
+                                                                 : ReadResult::Unreadable;
     }
     // Non-blocking, so that opening a pipe without a writer returns at once.
     const int fd = retried([&] {
         return ::openat(state->folder, state->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
     if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return ReadResult::Missing;
+        }
+        state->error = errno;
+        return ReadResult::Unreadable;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
+        state->error = errno;
         ::close(fd);
         return ReadResult::Unreadable;
     }
@@ -176,6 +197,7 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
     while (got < bytes.size()) {
         const ssize_t n = retried([&] { return ::read(fd, bytes.data() + got, bytes.size() - got); });
         if (n < 0) {
+            state->error = errno;
             ::close(fd);
             bytes.clear();
             return ReadResult::Unreadable;
@@ -206,23 +228,119 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
         });
         if (fd < 0 && errno != EEXIST) {
+            state->error = errno;
             return Replace::Failed;
         }
     }
     if (fd < 0) {
+        state->error = EEXIST;
         return Replace::Failed;
     }
-    bool ok = writeAll(fd, bytes);
+    // Each step keeps the first failure's reason.
+    const auto step = [&](bool ok) {
+        if (!ok && state->error == 0) {
+            state->error = errno != 0 ? errno : EIO;
+        }
+        return ok;
+    };
+    state->error = 0;
+    errno = 0;
+    bool ok = step(writeAll(fd, bytes));
     // Created 0600; data.bin is an ordinary user file.
-    ok = ok && ::fchmod(fd, 0644) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::renameat(state->folder, temporary.c_str(), state->folder, state->name.c_str()) == 0;
+    ok = ok && step(::fchmod(fd, 0644) == 0);
+    ok = ok && step(::fsync(fd) == 0);
+    ok = step(::close(fd) == 0) && ok;
+    ok = ok && step(::renameat(state->folder, temporary.c_str(), state->folder, state->name.c_str()) == 0);
     if (!ok) {
         ::unlinkat(state->folder, temporary.c_str(), 0);
         return Replace::Failed;
     }
     return Replace::Done;
+}
+
+void FileSave::retryUntil(std::chrono::steady_clock::time_point) {
+    // Nothing here holds a file against a read or a rename: neither is ever retried.
+}
+
+namespace {
+
+// File systems whose files other machines write too: a process id found there may be
+// another machine's, so nothing in them is judged a leftover.
+bool isShared(int folder) {
+    struct statfs info {};
+    if (::fstatfs(folder, &info) != 0) {
+        return true;
+    }
+    const unsigned long type = static_cast<unsigned long>(info.f_type);
+    for (const unsigned long shared :
+         {0x6969UL /* NFS */, 0x517BUL /* SMB */, 0xFF534D42UL /* CIFS */, 0xFE534D42UL /* SMB2 */,
+          0x65735546UL /* FUSE */, 0x01021997UL /* 9P */, 0x00C36400UL /* Ceph */, 0x5346414FUL /* AFS */,
+          0x73757245UL /* Coda */, 0x564CUL /* NCP */, 0x01161970UL /* GFS2 */, 0x7461636FUL /* OCFS2 */}) {
+        if (type == shared) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The process id in "<name>.<pid>.<counter>.tmp", or 0 when the name is not of that form.
+pid_t leftoverOwner(const std::string& file, const std::string& name) {
+    const std::string suffix = ".tmp";
+    if (file.size() <= name.size() + 1 + suffix.size() || file.compare(0, name.size(), name) != 0 ||
+        file[name.size()] != '.' || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return 0;
+    }
+    const std::string middle = file.substr(name.size() + 1, file.size() - name.size() - 1 - suffix.size());
+    const std::size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789.") != std::string::npos ||
+        middle.find('.', dot + 1) != std::string::npos || dot > 9) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+}
+
+} // namespace
+
+void FileSave::removeLeftovers(double olderThanSeconds) {
+    if (state->folder < 0 || isShared(state->folder)) {
+        return;
+    }
+    const int listing = ::dup(state->folder);
+    if (listing < 0) {
+        return;
+    }
+    DIR* folder = ::fdopendir(listing);
+    if (folder == nullptr) {
+        ::close(listing);
+        return;
+    }
+    ::rewinddir(folder);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string file = entry->d_name;
+        const pid_t owner = leftoverOwner(file, state->name);
+        struct stat info {};
+        if (owner <= 0 || owner == ::getpid() ||
+            ::fstatat(state->folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || static_cast<double>(now - info.st_mtime) < olderThanSeconds) {
+            continue;
+        }
+        // Only a process that is certainly gone: one that answers EPERM is alive, and another
+        // user's.
+        if (::kill(owner, 0) != 0 && errno == ESRCH) {
+            ::unlinkat(state->folder, file.c_str(), 0);
+        }
+    }
+    ::closedir(folder);
+}
+
+std::string FileSave::target() const {
+    return state->path;
+}
+
+std::string FileSave::failure() const {
+    return state->error != 0 ? std::strerror(state->error) : std::string();
 }
 
 bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {

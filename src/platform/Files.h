@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -53,16 +54,32 @@ public:
     FileSave(const FileSave&) = delete;
     FileSave& operator=(const FileSave&) = delete;
 
-    // Waits up to `seconds` for the exclusive lock on the file lockName beside the target
-    // (created 0600 if missing, never deleted). TimedOut: another holder kept it that long;
-    // Unavailable: the lock file cannot be opened. The lock is released with the FileSave.
+    // Waits up to `seconds`, by the clock, for the exclusive lock on the file lockName beside
+    // the target (created 0600 if missing, never deleted). TimedOut: another holder kept it
+    // that long (0 seconds: one try); Unavailable: the lock file cannot be opened. The lock
+    // is released with the FileSave.
     Lock lock(const char* lockName, double seconds);
-    // The target's bytes, at most maxBytes.
+    // The target's bytes, at most maxBytes. Where another program may hold the file for a
+    // moment (Windows), a refused read is tried again until the retry bound.
     ReadResult read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const;
     // The bytes go to a new file in the target's folder, are flushed to disk and renamed over
-    // the target. Busy: another program held the target for the whole bounded retry (Windows).
+    // the target. Busy: another program held the target until the retry bound (Windows).
     // No temporary file is left when it fails.
     Replace replace(const std::vector<unsigned char>& bytes);
+    // The latest moment a read or a replace keeps retrying a file another program holds;
+    // without it, about two seconds from the start of each.
+    void retryUntil(std::chrono::steady_clock::time_point until);
+    // Removes the temporary files of this target that a save of a process no longer running
+    // left behind, once they are older than olderThanSeconds. A file whose process cannot be
+    // judged from here (a folder on a network share, a process that is not ours to ask
+    // about) stays. Call it only while holding the lock.
+    void removeLeftovers(double olderThanSeconds);
+
+    // The folder and the name the save writes to (links followed), for messages.
+    std::string target() const;
+    // The system's words for the last lock, read or replace that failed ("No space left on
+    // device", "Is a directory"); empty when none did.
+    std::string failure() const;
 
 private:
     struct State;

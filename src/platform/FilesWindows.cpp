@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // A new file beside target that no other save uses: the process id and a counter in its name,
@@ -96,13 +99,43 @@ std::string resolveLinks(const std::string& path) {
 
 namespace {
 
-// How long a replace is tried again while another program holds the target, and the wait
-// between tries.
-constexpr DWORD replaceRetryMilliseconds = 2000;
-constexpr DWORD retryPauseMilliseconds = 50;
+// How long a read or a replace is tried again while another program holds the target, and
+// the wait between tries.
+constexpr auto retryTime = std::chrono::seconds(2);
+constexpr auto retryPause = std::chrono::milliseconds(50);
 
 bool isSharingProblem(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder on another machine: a process id found there may be that machine's.
+bool isShared(const std::wstring& folder) {
+    if (folder.size() >= 2 && (folder[0] == L'\\' || folder[0] == L'/') &&
+        (folder[1] == L'\\' || folder[1] == L'/')) {
+        return true;
+    }
+    if (folder.size() < 3 || folder[1] != L':') {
+        return true;
+    }
+    const std::wstring root = folder.substr(0, 3);
+    return GetDriveTypeW(root.c_str()) != DRIVE_FIXED && GetDriveTypeW(root.c_str()) != DRIVE_REMOVABLE;
+}
+
+// Whether the process is certainly gone. One we may not ask about is alive.
+bool processGone(DWORD id) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) {
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    DWORD code = 0;
+    const bool gone = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return gone;
 }
 
 } // namespace
@@ -110,12 +143,22 @@ bool isSharingProblem(DWORD error) {
 struct FileSave::State {
     std::wstring target;
     std::wstring folder;
+    std::string path;
     HANDLE lockFile = INVALID_HANDLE_VALUE;
     bool locked = false;
+    DWORD error = 0;
+    // The caller's bound on retries; none when it is the epoch.
+    std::chrono::steady_clock::time_point retryBound{};
+
+    std::chrono::steady_clock::time_point giveUp() const {
+        const auto own = std::chrono::steady_clock::now() + retryTime;
+        return retryBound != std::chrono::steady_clock::time_point{} && retryBound < own ? retryBound : own;
+    }
 };
 
 FileSave::FileSave(const std::string& path) : state(std::make_unique<State>()) {
-    state->target = TextWindows::wide(resolveLinks(path));
+    state->path = resolveLinks(path);
+    state->target = TextWindows::wide(state->path);
     const std::size_t slash = state->target.find_last_of(L"\\/");
     state->folder = slash == std::wstring::npos ? std::wstring() : state->target.substr(0, slash + 1);
 }
@@ -134,17 +177,19 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
     if (state->target.empty()) {
         return Lock::Unavailable;
     }
-    const std::wstring path = state->folder + TextWindows::wide(lockName);
-    // Every sharing mode: the lock is the byte-range lock below, never the open itself.
-    state->lockFile = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (state->lockFile == INVALID_HANDLE_VALUE) {
-        return Lock::Unavailable;
+        const std::wstring path = state->folder + TextWindows::wide(lockName);
+        // Every sharing mode: the lock is the byte-range lock below, never the open itself.
+        state->lockFile = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (state->lockFile == INVALID_HANDLE_VALUE) {
+            state->error = GetLastError();
+            return Lock::Unavailable;
+        }
     }
-    const DWORD pause = 5;
-    const DWORD attempts = static_cast<DWORD>(seconds * 1000.0 / pause) + 1;
-    for (DWORD attempt = 0; attempt < attempts; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
         OVERLAPPED whole{};
         if (LockFileEx(state->lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                        MAXDWORD, &whole) != 0) {
@@ -152,11 +197,14 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
             return Lock::Held;
         }
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+            state->error = GetLastError();
             return Lock::Unavailable;
         }
-        Sleep(pause);
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            return Lock::TimedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return Lock::TimedOut;
 }
 
 ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {
@@ -165,20 +213,30 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
         return ReadResult::Missing;
     }
     // Delete sharing too, so that another copy's replace is not refused while this one reads.
-    const HANDLE handle = CreateFileW(state->target.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    // A program that holds the file with no sharing (a virus scanner opening a fresh file)
+    // refuses the open for a moment: tried again for a bounded time.
+    const auto giveUp = state->giveUp();
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (;;) {
+        handle = CreateFileW(state->target.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            break;
+        }
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return ReadResult::Missing;
         }
         // A folder where the file should be is refused as access denied: nothing to keep.
-        const DWORD attributes = GetFileAttributesW(state->target.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (isFolder(state->target)) {
             return ReadResult::Missing;
         }
-        return ReadResult::Unreadable;
+        if (!isSharingProblem(error) || std::chrono::steady_clock::now() >= giveUp) {
+            state->error = error;
+            return ReadResult::Unreadable;
+        }
+        std::this_thread::sleep_for(retryPause);
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
@@ -193,6 +251,7 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
     while (got < bytes.size()) {
         DWORD n = 0;
         if (ReadFile(handle, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) == 0) {
+            state->error = GetLastError();
             CloseHandle(handle);
             bytes.clear();
             return ReadResult::Unreadable;
@@ -214,6 +273,7 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
     std::wstring temporary;
     const HANDLE file = createTemporary(state->target, temporary);
     if (file == INVALID_HANDLE_VALUE) {
+        state->error = GetLastError();
         return Replace::Failed;
     }
     bool ok = true;
@@ -226,6 +286,9 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
         written += n;
     }
     ok = ok && FlushFileBuffers(file) != 0;
+    if (!ok) {
+        state->error = GetLastError();
+    }
     ok = (CloseHandle(file) != 0) && ok;
     if (!ok) {
         DeleteFileW(temporary.c_str());
@@ -233,20 +296,88 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
     }
     // Replacing data.bin is one rename on the same volume; write-through returns only once the
     // rename is on disk. A program that holds data.bin open without delete sharing (a virus
-    // scanner, a backup) refuses it for a moment: tried again for a bounded time.
-    const ULONGLONG giveUp = GetTickCount64() + replaceRetryMilliseconds;
+    // scanner, a backup) refuses it for a moment: tried again for a bounded time. A folder
+    // where the file should be refuses it the same way, for good: that fails at once.
+    const auto giveUp = state->giveUp();
     for (;;) {
         if (MoveFileExW(temporary.c_str(), state->target.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
             return Replace::Done;
         }
         const DWORD error = GetLastError();
-        if (!isSharingProblem(error) || GetTickCount64() >= giveUp) {
+        const bool held = isSharingProblem(error) && !isFolder(state->target);
+        if (!held || std::chrono::steady_clock::now() >= giveUp) {
             DeleteFileW(temporary.c_str());
-            return isSharingProblem(error) ? Replace::Busy : Replace::Failed;
+            state->error = isFolder(state->target) ? ERROR_DIRECTORY_NOT_SUPPORTED : error;
+            return held ? Replace::Busy : Replace::Failed;
         }
-        Sleep(retryPauseMilliseconds);
+        std::this_thread::sleep_for(retryPause);
     }
+}
+
+void FileSave::retryUntil(std::chrono::steady_clock::time_point until) {
+    state->retryBound = until;
+}
+
+void FileSave::removeLeftovers(double olderThanSeconds) {
+    if (state->target.empty() || isShared(state->folder)) {
+        return;
+    }
+    const std::wstring name = state->target.substr(state->folder.size());
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((state->target + L".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    FILETIME nowTime{};
+    GetSystemTimeAsFileTime(&nowTime);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const unsigned long long now = ticks(nowTime);
+    do {
+        // "<name>.<process id>.<counter>.tmp"
+        const std::wstring file = found.cFileName;
+        const std::wstring middle = file.substr(name.size() + 1, file.size() - name.size() - 1 - 4);
+        const std::size_t dot = middle.find(L'.');
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || dot == 0 ||
+            dot == std::wstring::npos || dot > 9 ||
+            middle.find_first_not_of(L"0123456789.") != std::wstring::npos ||
+            middle.find(L'.', dot + 1) != std::wstring::npos || dot + 1 == middle.size()) {
+            continue;
+        }
+        const DWORD owner = static_cast<DWORD>(std::stoul(middle.substr(0, dot)));
+        const double age = static_cast<double>(now - ticks(found.ftLastWriteTime)) / 1e7;
+        if (owner != GetCurrentProcessId() && age >= olderThanSeconds && processGone(owner)) {
+            DeleteFileW((state->folder + file).c_str());
+        }
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+}
+
+std::string FileSave::target() const {
+    return state->path;
+}
+
+std::string FileSave::failure() const {
+    if (state->error == 0) {
+        return {};
+    }
+    if (state->error == ERROR_DIRECTORY_NOT_SUPPORTED) {
+        return "a folder has that name";
+    }
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, state->error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words =
+        n > 0 && text != nullptr ? std::wstring(text, n) : L"error " + std::to_wstring(state->error);
+    LocalFree(text);
+    while (!words.empty() &&
+           (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ' || words.back() == L'.')) {
+        words.pop_back();
+    }
+    return TextWindows::utf8(words);
 }
 
 bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {

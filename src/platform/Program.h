@@ -11,4 +11,13 @@ inline constexpr bool canClose = false;
 inline constexpr bool canClose = true;
 #endif
 
+// A desktop program saves on a thread of its own; a page gets no threads from a static
+// host (they need cross-origin isolation headers), so there a save runs where it is asked
+// for, into the page's in-memory files.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool savesOnAThread = false;
+#else
+inline constexpr bool savesOnAThread = true;
+#endif
+
 } // namespace Program

@@ -4,9 +4,9 @@
 
 namespace StandardOutput {
 
-void write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+bool write(const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return (std::fflush(stdout) == 0) && written && std::ferror(stdout) == 0;
 }
 
 } // namespace StandardOutput

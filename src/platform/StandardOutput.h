@@ -4,7 +4,8 @@
 
 namespace StandardOutput {
 
-// Writes text to the program's standard output, where there is one to write to.
-void write(const std::string& text);
+// Writes text to the program's standard output. False when it could not be written in
+// full (no standard output, a closed one, a full disk).
+bool write(const std::string& text);
 
 } // namespace StandardOutput

@@ -24,28 +24,31 @@ namespace StandardOutput {
 // The game is a GUI program: it has a standard output only when its starter redirected it
 // (a file or a pipe). Otherwise it writes to the console of the program that started it,
 // if that has one, and else nowhere.
-void write(const std::string& text) {
+bool write(const std::string& text) {
     const std::string lines = withWindowsLineEnds(text);
     const HANDLE inherited = GetStdHandle(STD_OUTPUT_HANDLE);
     if (inherited != nullptr && inherited != INVALID_HANDLE_VALUE &&
         GetFileType(inherited) != FILE_TYPE_UNKNOWN) {
         DWORD written = 0;
-        WriteFile(inherited, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-        return;
+        return WriteFile(inherited, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr) != 0 &&
+               written == lines.size();
     }
     if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
-        return;
+        return false;
     }
+    bool done = false;
     const HANDLE console =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, 0, nullptr);
     if (console != INVALID_HANDLE_VALUE) {
         const std::wstring wide = TextWindows::wide(lines);
         DWORD written = 0;
-        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        done = WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
+               written == wide.size();
         CloseHandle(console);
     }
     FreeConsole();
+    return done;
 }
 
 } // namespace StandardOutput

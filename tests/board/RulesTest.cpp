@@ -261,6 +261,7 @@ TEST(RulesTest, TheLastMarkWinsAndSetsTheRecord) {
     EXPECT_EQ(game.app->currentView, &game.app->playView);
     EXPECT_TRUE(boardInvariantsHold(game.app->board, true, false));
 
+    ASSERT_TRUE(game.waitForSaves());
     Settings stored;
     stored.dataFolder = game.folder.withSlash();
     stored.loadSettings();
@@ -332,6 +333,7 @@ TEST(RulesTest, RecordRules) {
         ASSERT_TRUE(game.app->won);
         EXPECT_EQ(game.app->newRecord, c.record) << c.stored << " " << c.time;
         EXPECT_EQ(game.settings.bestTimes[0], c.record ? c.time : c.stored);
+        ASSERT_TRUE(game.waitForSaves());
         EXPECT_EQ(std::filesystem::exists(game.settings.dataFilePath()), c.record);
     }
 }

@@ -61,4 +61,18 @@ TEST(CommandLineOther, ArgumentsAreIgnored) {
     EXPECT_EQ(output, "");
 }
 
+// The answer that cannot be written in full (a full disk, a closed standard output) is not a
+// success.
+TEST(CommandLineOutput, AnAnswerThatCannotBeWrittenExitsWithOne) {
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+        for (const char* argument : {"--version", "--help"}) {
+            const std::string script = std::string("exec \"$0\" ") + argument + " " + redirect;
+            EXPECT_EQ(Process::run({"sh", "-c", script, QUORVEL_BINARY}, nullptr,
+                                   {{"DISPLAY", std::nullopt}, {"ALSOFT_DRIVERS", "null"}}),
+                      1)
+                << argument << " " << redirect;
+        }
+    }
+}
+
 } // namespace

@@ -44,7 +44,9 @@ TEST(GameEnd, AWonGameShowsVictoryAndANewRecordThatDataBinAndTheRecordsScreenKee
     EXPECT_TRUE(player.shows(won, model.playView.recordLabel, TextColour::label));
     EXPECT_TRUE(buttonShown(player, won, model.playView.playAgainButton));
 
-    // The record is on disk while the game still runs, and it is the time shown.
+    // The record is on disk while the game still runs (the save writer's moment after the
+    // win), and it is the time shown.
+    EXPECT_TRUE(waitUntil([&] { return player.game.dataBin().size() == 53u; }, std::chrono::seconds(10)));
     const std::vector<unsigned char> saved = player.game.dataBin();
     ASSERT_EQ(saved.size(), 53u);
     const double best = simpleBestTime(saved);

@@ -80,8 +80,11 @@ TEST(OptionsThrough, ChangedWithMouseAndKeysTheyAreStoredShownAfterARestartAndTh
     const Image changed = player.look("changed");
     expectValuesShown(player, changed);
 
-    // Every change is on disk at once, before the game closes; closing writes the same.
-    EXPECT_EQ(player.game.dataBin(), bytesOf(expected));
+    // Every change is on disk at once (the save writer's moment), before the game closes;
+    // closing writes the same.
+    const std::vector<unsigned char> expectedBytes = bytesOf(expected);
+    waitUntil([&] { return player.game.dataBin() == expectedBytes; }, std::chrono::seconds(10));
+    EXPECT_EQ(player.game.dataBin(), expectedBytes);
     player.press("Escape");
     player.game.requestClose();
     ASSERT_EQ(player.game.waitForExit().value_or(-1), 0);

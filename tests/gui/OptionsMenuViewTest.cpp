@@ -302,6 +302,7 @@ TEST_F(OptionsMenuViewTest, EveryRowWritesDataBinAtOnce) {
         for (const bool forward : {true, false}) {
             std::filesystem::remove(file);
             step(row, forward);
+            ASSERT_TRUE(game.waitForSaves());
             std::ifstream in(file, std::ios::binary);
             const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
                                                    std::istreambuf_iterator<char>()};
@@ -326,6 +327,7 @@ TEST(ToggleSaturatedKeyTest, FlipsTheOptionOnEveryScreen) {
         EXPECT_EQ(game.settings.hideSaturatedIndicators, hidden);
         EXPECT_EQ(app.currentView, screen);
         // Written at once, like every other change of a stored setting.
+        ASSERT_TRUE(game.waitForSaves());
         std::ifstream in(file, std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
                                                std::istreambuf_iterator<char>()};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,7 @@ GameSession::GameSession(std::map<std::string, std::optional<std::string>> env, 
     environment.emplace("ALSOFT_DRIVERS", "null");
     // Only the seeded test binary reads this.
     environment.emplace("QUORVEL_TEST_FRAMES", framesFile());
+    environment.emplace("QUORVEL_TEST_FRAME_TIMES", home.path().string() + "/frame-times");
 }
 
 GameSession::~GameSession() {
@@ -63,14 +65,19 @@ std::map<std::string, std::optional<std::string>> seededEnvironment(std::uint32_
 }
 
 bool GameSession::start() {
-    game = std::make_unique<Process>(std::vector<std::string>{binaryPath}, environment);
-    const std::string pid = std::to_string(game->pid());
+    std::vector<std::string> argv = launcher;
+    argv.push_back(binaryPath);
+    game = std::make_unique<Process>(argv, environment);
+    std::vector<std::string> search = {"xdotool", "search", "--onlyvisible", "--name", "^Quorvel$"};
+    if (launcher.empty()) {
+        // --all: the window must match the process and the title, not either of them.
+        search.insert(search.begin() + 3, {"--all", "--pid", std::to_string(game->pid())});
+    }
     const bool shown = waitUntil([&] {
         if (!game->running()) {
             return true;
         }
-        std::string found =
-            runText({"xdotool", "search", "--onlyvisible", "--pid", pid, "--name", "^Quorvel$"});
+        std::string found = runText(search);
         if (found.empty()) {
             return false;
         }
@@ -83,6 +90,28 @@ bool GameSession::start() {
     // Keyboard focus follows the pointer on a display without a window manager.
     moveTo(320, 320);
     return true;
+}
+
+std::vector<std::chrono::steady_clock::time_point> GameSession::frameTimes() const {
+    std::ifstream file(home.path().string() + "/frame-times", std::ios::binary);
+    std::vector<std::chrono::steady_clock::time_point> times;
+    std::int64_t nanoseconds = 0;
+    while (file.read(reinterpret_cast<char*>(&nanoseconds), sizeof nanoseconds)) {
+        times.emplace_back(std::chrono::nanoseconds(nanoseconds));
+    }
+    return times;
+}
+
+std::chrono::milliseconds GameSession::longestFrameGap(std::chrono::steady_clock::time_point from,
+                                                       std::chrono::steady_clock::time_point to) const {
+    const std::vector<std::chrono::steady_clock::time_point> times = frameTimes();
+    std::chrono::steady_clock::duration longest{};
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i] >= from && times[i - 1] <= to) {
+            longest = std::max(longest, times[i] - times[i - 1]);
+        }
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
 }
 
 std::string GameSession::dataFolder() const {

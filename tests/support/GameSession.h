@@ -70,10 +70,18 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     Process& process() { return *game; }
 
+    // Commands the game is started under (strace, for instance), before start(); the window
+    // is then found by its title alone.
+    std::vector<std::string> launcher;
     TempFolder home;
     TempFolder shots;
     // The file the seeded binary counts its frames into.
     std::string framesFile() const { return home.path().string() + "/frames"; }
+    // The moments the seeded binary finished its frames, from the steady clock, and the
+    // longest wait between two frames that finished within [from, to].
+    std::vector<std::chrono::steady_clock::time_point> frameTimes() const;
+    std::chrono::milliseconds longestFrameGap(std::chrono::steady_clock::time_point from,
+                                              std::chrono::steady_clock::time_point to) const;
 
 private:
     std::map<std::string, std::optional<std::string>> environment;

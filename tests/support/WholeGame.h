@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ public:
     bool start() {
         started = app->start() == -1;
         return started;
+    }
+
+    // Waits until the saves handed to the game's save writer are on disk (or have failed).
+    bool waitForSaves() {
+        return app->saveWriter.waitForSaves(std::chrono::steady_clock::now() + std::chrono::seconds(10));
     }
 
     TempFolder folder;

@@ -1,11 +1,14 @@
 // The game exactly as the player gets it, except that every bomb placement uses the seed
 // named by QUORVEL_TEST_SEED, so that a test knows the layout. When QUORVEL_TEST_FRAMES
 // names a file, the number of frames finished so far is written into it after each frame,
-// so that a test can wait for the game to have seen its input. Built for the tests only;
-// the shipped game reads neither variable.
+// so that a test can wait for the game to have seen its input; when QUORVEL_TEST_FRAME_TIMES
+// names a file, the moment each frame finished (the steady clock, in nanoseconds) is added to
+// it, so that a test can tell how long the game kept a frame waiting. Built for the tests
+// only; the shipped game reads none of these variables.
 #include "app/Application.h"
 #include "app/GameMain.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +26,15 @@ public:
     FrameCounter() {
         const char* path = std::getenv("QUORVEL_TEST_FRAMES");
         file = path != nullptr ? std::fopen(path, "wb") : nullptr;
+        const char* timesPath = std::getenv("QUORVEL_TEST_FRAME_TIMES");
+        times = timesPath != nullptr ? std::fopen(timesPath, "wb") : nullptr;
     }
     ~FrameCounter() {
         if (file != nullptr) {
             std::fclose(file);
+        }
+        if (times != nullptr) {
+            std::fclose(times);
         }
     }
     FrameCounter(const FrameCounter&) = delete;
@@ -39,10 +47,18 @@ public:
             std::fwrite(&frames, sizeof frames, 1, file);
             std::fflush(file);
         }
+        if (times != nullptr) {
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count();
+            std::fwrite(&now, sizeof now, 1, times);
+            std::fflush(times);
+        }
     }
 
 private:
     std::FILE* file = nullptr;
+    std::FILE* times = nullptr;
     std::uint64_t frames = 0;
 };
 
