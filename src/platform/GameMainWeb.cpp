@@ -1,6 +1,7 @@
 #include "app/GameMain.h"
 
 #include "app/Application.h"
+#include "app/DataFile.h"
 #include "app/Settings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -66,49 +67,6 @@ std::vector<unsigned char> incomingBytes() {
         static_cast<std::size_t>(EM_ASM_INT(return Module.storage.incoming.length)));
     EM_ASM(HEAPU8.set(Module.storage.incoming, $0), bytes.data());
     return bytes;
-}
-
-bool isRecord(double time) {
-    return std::isfinite(time) && time >= 0.0;
-}
-
-// Another tab's file (or what the browser held when it answered too late for the start)
-// merged into this tab's: an option this tab has not changed since its last landed save takes
-// the stored value; each difficulty keeps the better record.
-void mergeStoredInto(Settings& mine, const Settings& stored, const Settings& landed) {
-    if (mine.gimbalLocked == landed.gimbalLocked) {
-        mine.gimbalLocked = stored.gimbalLocked;
-    }
-    if (mine.hideSaturatedIndicators == landed.hideSaturatedIndicators) {
-        mine.hideSaturatedIndicators = stored.hideSaturatedIndicators;
-    }
-    if (mine.shrinkMarkedBoxes == landed.shrinkMarkedBoxes) {
-        mine.shrinkMarkedBoxes = stored.shrinkMarkedBoxes;
-    }
-    if (mine.colourblindMode == landed.colourblindMode) {
-        mine.colourblindMode = stored.colourblindMode;
-    }
-    if (mine.cameraDragButton == landed.cameraDragButton) {
-        mine.cameraDragButton = stored.cameraDragButton;
-    }
-    if (mine.dragSensitivity == landed.dragSensitivity) {
-        mine.dragSensitivity = stored.dragSensitivity;
-    }
-    if (mine.dragThreshold == landed.dragThreshold) {
-        mine.dragThreshold = stored.dragThreshold;
-    }
-    if (mine.soundVolume == landed.soundVolume) {
-        mine.soundVolume = stored.soundVolume;
-    }
-    if (mine.wireframeMode == landed.wireframeMode) {
-        mine.wireframeMode = stored.wireframeMode;
-    }
-    for (std::size_t i = 0; i < mine.bestTimes.size(); ++i) {
-        const double theirs = stored.bestTimes[i];
-        if (isRecord(theirs) && (!isRecord(mine.bestTimes[i]) || theirs < mine.bestTimes[i])) {
-            mine.bestTimes[i] = theirs;
-        }
-    }
 }
 
 bool startGame(PageGame& game) {
@@ -184,23 +142,27 @@ EMSCRIPTEN_KEEPALIVE void quorvelZoom(double notches) {
     }
 }
 
-// Merges the file the page read from the browser's storage into this tab's options, records
-// and data.bin, before the page copies data.bin back.
+// Merges what the page read from the browser's storage (another tab's save, or what the
+// browser held when it answered too late for the start) into this tab's options, records and
+// data.bin, through the game's own merge, before the page copies data.bin back: the options
+// this tab changed since its file last landed there stay this tab's, the others take the
+// stored values, and each difficulty keeps the better time.
 EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
     Application* app = theApplication;
-    const std::vector<unsigned char> bytes = incomingBytes();
-    Settings stored;
-    Settings landed;
-    if (app == nullptr || !stored.readFileImage(bytes.data(), bytes.size()) ||
-        !landed.readFileImage(landedImage.data(), landedImage.size())) {
+    const std::vector<unsigned char> stored = incomingBytes();
+    if (app == nullptr) {
         return;
     }
     Settings& mine = *app->settings;
-    const std::vector<unsigned char> before = mine.fileImage();
-    mergeStoredInto(mine, stored, landed);
-    if (mine.fileImage() == before) {
+    const std::vector<unsigned char> ours = mine.fileImage();
+    const unsigned changed = DataFile::differences(ours, landedImage) & DataFile::optionFields;
+    const std::vector<unsigned char> merged = DataFile::merge(stored, ours, changed);
+    if (merged == ours || !mine.readFileImage(merged.data(), merged.size())) {
         return;
     }
+    // As if read from the file: the game's next save does not take the stored values for
+    // changes of its own.
+    mine.savedImage = merged;
     if (mine.gimbalLocked != app->camera.gimbalLocked) {
         app->camera.gimbalLocked = mine.gimbalLocked;
         app->camera.reset();
@@ -208,7 +170,7 @@ EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
     }
     app->refreshAllBoxes();
     app->currentView->layout();
-    Files::writeAtomically(mine.dataFilePath(), mine.fileImage());
+    Files::writeAtomically(mine.dataFilePath(), merged);
 }
 
 // The page's copy of data.bin (in Module.storage.incoming) has landed in the browser's storage.
