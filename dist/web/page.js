@@ -238,6 +238,13 @@
     }
   }
 
+  // The hold time is measured between the events' own time stamps: on a busy page the timer
+  // may run while the lifting finger's event still waits, so the timer only looks again at the
+  // next page frame, before which the browser hands the page the input that has arrived.
+  function holdTimeReached() {
+    requestAnimationFrame(hold);
+  }
+
   function hold() {
     if (!gesture || gesture.kind !== "pending") {
       return;
@@ -260,7 +267,8 @@
       const touch = event.changedTouches[0];
       gesture = {
         kind: "pending", id: touch.identifier, startX: touch.clientX, startY: touch.clientY,
-        lastX: touch.clientX, lastY: touch.clientY, timer: setTimeout(hold, holdTime), button: 0, distance: 0,
+        lastX: touch.clientX, lastY: touch.clientY, timer: setTimeout(holdTimeReached, holdTime), button: 0,
+        distance: 0, startStamp: event.timeStamp,
       };
     } else if (fingers.size >= 2 && gesture && gesture.kind !== "pinch") {
       // A second finger cancels a tap or hold on its way and ends a drag: it pinches.
@@ -325,8 +333,12 @@
       }
       if (gesture.kind === "pending") {
         cancelPending();
-        gesture.kind = "done";
-        if (!cancelled) {
+        if (cancelled) {
+          gesture.kind = "done";
+        } else if (event.timeStamp - gesture.startStamp >= holdTime) {
+          hold();
+        } else {
+          gesture.kind = "done";
           mouse("mousemove", gesture.startX, gesture.startY);
           mouse("mousedown", gesture.startX, gesture.startY, 0);
           mouse("mouseup", gesture.startX, gesture.startY, 0);

@@ -104,9 +104,12 @@ test("a hold marks the box under the finger at the hold time; lifting the finger
     const revealed = all.filter((b) => b.revealed).length;
     await recordButtonChanges(page);
     await page.touchscreen.touchStart(x, y);
-    await sleep(800);
-    await frames(page, 2);
-    assert.equal((await boxes(page))[target].marked, true, "marked while the finger is still down");
+    let marked = false;
+    for (const begun = Date.now(); !marked && Date.now() - begun < 5000;) {
+      await sleep(200);
+      marked = (await boxes(page))[target].marked;
+    }
+    assert.equal(marked, true, "marked while the finger is still down");
     await page.touchscreen.touchEnd();
     await frames(page, 3);
     const after = await boxes(page);
@@ -130,6 +133,39 @@ test("a one-finger drag turns the camera and reveals nothing", async () => {
     assert.notDeepEqual(after.eye, eye, "the camera turned");
     assert.equal(after.pressedButton, -1, "the drag ended with the finger");
     assert.equal((await boxes(page)).filter((b) => b.revealed).length, all.filter((b) => b.revealed).length);
+    assert.deepEqual(page.problems, []);
+  });
+});
+
+test("a moved finger drags with the button the Camera Drag Button option allows; with None it turns nothing", async () => {
+  await withPhone(async (page) => {
+    // The option (stepped on from the default, Both, which the drag above plays with), and the
+    // button a moved finger presses (-1: none).
+    const cases = [[3, -1], [0, 0], [1, 1]];
+    for (const [option, button] of cases) {
+      await tapButton(page, "Options");
+      while ((await page.evaluate(() => Module._quorvelCameraDragButton())) !== option) {
+        await tapButton(page, "Camera Drag Button");
+      }
+      await tapButton(page, "Back");
+      await tapButton(page, "Play");
+      await tapButton(page, "Simple");
+      const [x, y] = await cssPoint(page, (await boxes(page)).find((b) => b.pixel).pixel);
+      const eye = (await probe(page)).eye;
+      await page.touchscreen.touchStart(x, y);
+      for (let step = 1; step <= 6; ++step) {
+        await page.touchscreen.touchMove(x + step * 12, y + step * 4);
+        await frames(page, 1);
+      }
+      const during = await probe(page);
+      await page.touchscreen.touchEnd();
+      const after = await probe(page);
+      assert.equal(during.pressedButton, button, `option ${option}: the button held`);
+      assert.equal(during.dragging, button !== -1, `option ${option}: dragging`);
+      assert.equal(JSON.stringify(after.eye) !== JSON.stringify(eye), button !== -1, `option ${option}: the camera turned`);
+      assert.equal(after.gameState, GameState.Ready, `option ${option}: nothing revealed`);
+      await tapControl(page, "Back");
+    }
     assert.deepEqual(page.problems, []);
   });
 });

@@ -15,8 +15,15 @@ export const pixel5Sideways = {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A finger down and up 50 ms apart by the events' own time stamps, however long the browser
+// takes to hand the page each of them (a busy test machine can take hundreds of milliseconds
+// between the two, which would make a real finger's tap a hold).
 export async function tap(page, [x, y]) {
-  await page.touchscreen.tap(x, y);
+  const session = await page.createCDPSession();
+  const start = Date.now() / 1000;
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }], timestamp: start });
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [], timestamp: start + 0.05 });
+  await session.detach();
   await frames(page, 2);
 }
 
