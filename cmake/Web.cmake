@@ -26,10 +26,9 @@ target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_features(quorvel_core PUBLIC cxx_std_20)
 target_compile_definitions(quorvel_core PRIVATE QUORVEL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile PRIVATE quorvel_warnings)
-# GLFW 3 on the canvas, the game's immediate-mode GL emulated on WebGL, OpenAL on WebAudio,
-# and the data folder kept in IndexedDB.
-target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -lopenal -lidbfs.js
-                    -sALLOW_MEMORY_GROWTH=1)
+# GLFW 3 on the canvas, the game's immediate-mode GL emulated on WebGL and OpenAL on WebAudio.
+# The page keeps the data folder in IndexedDB with its own code (GameMainWeb.js).
+target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -lopenal -sALLOW_MEMORY_GROWTH=1)
 
 set(QUORVEL_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
 file(GLOB QUORVEL_HOST_MEDIA CONFIGURE_DEPENDS ${QUORVEL_HOST_BUILD_DIR}/Resources/*)

@@ -24,9 +24,8 @@ set_tests_properties(web.logic PROPERTIES LABELS "node;logic")
 set(QUORVEL_TEST_SITE_DIR ${CMAKE_BINARY_DIR}/test-site)
 add_executable(quorvel_seeded tools/seeded_page.cpp)
 target_link_libraries(quorvel_seeded PRIVATE quorvel_core quorvel_warnings)
-# Its waits are short, so that the tests of a stalled download and of a storage that never
-# answers take seconds.
-quorvel_page(quorvel_seeded ${QUORVEL_TEST_SITE_DIR} "{ downloadStall: 3000, storageOpen: 1000 }")
+# Its wait for a stalled download is short, so that the tests of one take seconds.
+quorvel_page(quorvel_seeded ${QUORVEL_TEST_SITE_DIR} "{ downloadStall: 3000 }")
 
 # Each file of tests/web is one ctest, run one at a time (each starts its own Chromium).
 file(GLOB QUORVEL_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.mjs)

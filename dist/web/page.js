@@ -14,6 +14,8 @@
   const storageLine = document.getElementById("storage-line");
   let started = false;
   let stopped = false;
+  // The game's files have all arrived and its runtime is up (it may still wait for storage).
+  let downloaded = false;
 
   // ---- Messages that end a dead end ----
 
@@ -30,7 +32,7 @@
 
   // Before the game runs, a file that fails or stops arriving: Retry loads the page again.
   function loadingFailed() {
-    if (started || stopped) {
+    if (started || stopped || downloaded) {
       return;
     }
     stopped = true;
@@ -44,7 +46,7 @@
   let stallTimer = null;
   function loadingAlive() {
     clearTimeout(stallTimer);
-    if (!started && !stopped) {
+    if (!started && !stopped && !downloaded) {
       stallTimer = setTimeout(loadingFailed, settings.downloadStall);
     }
   }
@@ -87,6 +89,11 @@
         loadingAlive();
         status.textContent = text ? "Loading Quorvel… " + text.replace(/^[^(]*/, "") : "Loading Quorvel…";
       }
+    },
+    // Every file has arrived: what follows is no download any more.
+    onRuntimeInitialized: () => {
+      downloaded = true;
+      clearTimeout(stallTimer);
     },
     // Called by the game once its window is up and the first page frame is on its way.
     onGameStarted: () => {
@@ -270,10 +277,14 @@
         lastX: touch.clientX, lastY: touch.clientY, timer: setTimeout(holdTimeReached, holdTime), button: 0,
         distance: 0, startStamp: event.timeStamp,
       };
-    } else if (fingers.size >= 2 && gesture && gesture.kind !== "pinch") {
-      // A second finger cancels a tap or hold on its way and ends a drag: it pinches.
+    } else if (fingers.size >= 2 && (!gesture || gesture.kind !== "pinch")) {
+      // A second finger cancels a tap or hold on its way and ends a drag: it pinches. Two
+      // fingers may also land in one event.
       cancelPending();
       endDrag();
+      if (!gesture) {
+        gesture = { kind: "pinch", id: event.changedTouches[0].identifier, timer: null, distance: 0 };
+      }
       gesture.kind = "pinch";
       gesture.distance = spread();
     }

@@ -178,7 +178,7 @@ test("IndexedDB answering after the start: what it holds is merged in at the nex
     await storageSettled(first, writes + 1);
     await first.close();
 
-    // Every open answers only after the page's wait for it is over.
+    // Every open answers only after the page's wait for it (3 seconds) is over.
     const page = await preparePage(browser, url);
     await page.evaluateOnNewDocument(() => {
       const open = IDBFactory.prototype.open;
@@ -192,7 +192,7 @@ test("IndexedDB answering after the start: what it holds is merged in at the nex
           for (const type of ["upgradeneeded", "success", "error", "blocked"]) {
             real.addEventListener(type, (event) => late["on" + type] && late["on" + type](event));
           }
-        }, 2500);
+        }, 4500);
         return late;
       };
     });

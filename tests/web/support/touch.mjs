@@ -61,6 +61,8 @@ export async function pinch(page, [cx, cy], from, to, steps = 10) {
     { x: cx - gap / 2, y: cy, id: 1 },
     { x: cx + gap / 2, y: cy, id: 2 },
   ];
+  // The first finger lands, then the second: a tap or hold of the first is cancelled.
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points(from).slice(0, 1) });
   await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points(from) });
   for (let step = 1; step <= steps; ++step) {
     await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: points(from + ((to - from) * step) / steps) });
