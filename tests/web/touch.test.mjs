@@ -1,5 +1,5 @@
 // The seeded game on an emulated phone (Pixel 5: 393 x 851 CSS pixels at a pixel ratio of
-// 2.75, touch), played with real touch events: a tap is one click at the finger, a hold
+// 2.75, touch; at a ratio of 1 where the ratio plays no part), played with real touch events: a tap is one click at the finger, a hold
 // marks, a drag turns the camera, a pinch zooms, the page's controls send the game's keys,
 // the audio starts on a tap, and upright and sideways the game gets a canvas that shows the
 // whole block.
@@ -10,7 +10,7 @@ import { mkdirSync } from "node:fs";
 import { serve, launch, openGame, temporaryFolder, frames, probe } from "./support/browser.mjs";
 import { GameState, boxes, cssPoint } from "./support/player.mjs";
 import {
-  pixel5, pixel5Sideways, tap, tapButton, hold, drag, pinch, recordButtonChanges, buttonChanges, tapControl, sleep,
+  pixel5, pixel5AtRatio1, pixel5Sideways, tap, tapButton, hold, drag, pinch, recordButtonChanges, buttonChanges, tapControl, sleep,
 } from "./support/touch.mjs";
 
 const site = process.env.QUORVEL_TEST_SITE_DIR;
@@ -167,7 +167,7 @@ test("a moved finger drags with the button the Camera Drag Button option allows;
       await tapControl(page, "Back");
     }
     assert.deepEqual(page.problems, []);
-  });
+  }, { device: pixel5AtRatio1 });
 });
 
 test("two fingers pinching zoom in and out in fractions of a notch, within the camera's limits", async () => {
@@ -193,7 +193,7 @@ test("two fingers pinching zoom in and out in fractions of a notch, within the c
     assert.equal((await probe(page)).distance, maxDistance, "no farther than the limit");
     assert.equal((await boxes(page)).filter((b) => b.revealed || b.marked).length, 0, "a pinch clicks nothing");
     assert.deepEqual(page.problems, []);
-  });
+  }, { device: pixel5AtRatio1 });
 });
 
 test("the page's controls send the game its keys: New game starts afresh, Back returns to the menu", async () => {
@@ -216,7 +216,7 @@ test("the page's controls send the game its keys: New game starts afresh, Back r
     await tapControl(page, "Back");
     assert.equal((await probe(page)).screen, "main");
     assert.deepEqual(page.problems, []);
-  });
+  }, { device: pixel5AtRatio1 });
 });
 
 test("a tap starts the sound where the browser asks for a gesture first", async () => {
@@ -227,7 +227,7 @@ test("a tap starts the sound where the browser asks for a gesture first", async 
     assert.ok((await page.soundStarts()) > before, "the tap on Play started a sound");
     assert.deepEqual(await page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state)), ["running"]);
     assert.deepEqual(page.problems, []);
-  }, { args: ["--autoplay-policy=user-gesture-required"] });
+  }, { args: ["--autoplay-policy=user-gesture-required"], device: pixel5AtRatio1 });
 });
 
 // The whole block inside the canvas, in framebuffer pixels.

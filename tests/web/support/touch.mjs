@@ -7,6 +7,13 @@ import { cssPoint } from "./player.mjs";
 
 export const pixel5 = KnownDevices["Pixel 5"];
 
+// The Pixel 5's screen at a pixel ratio of 1: the same page and touch for the tests where the
+// ratio plays no part, at a seventh of the pixels for the software WebGL to draw.
+export const pixel5AtRatio1 = {
+  userAgent: pixel5.userAgent,
+  viewport: { ...pixel5.viewport, deviceScaleFactor: 1 },
+};
+
 // The Pixel 5 held sideways.
 export const pixel5Sideways = {
   userAgent: pixel5.userAgent,
