@@ -3,8 +3,8 @@
 # prefix on CMAKE_FIND_ROOT_PATH; GLFW, OpenAL and the fixed-function GL emulation come with
 # emscripten. The media come from the Linux build's generator, taken unchanged from
 # QUORVEL_HOST_BUILD_DIR and packed into the page's data file. The site (our own page, the
-# game's script, its WebAssembly, its data and the icon) goes to QUORVEL_WEB_SITE_DIR, and
-# the zip of it beside that folder.
+# game's script, its WebAssembly, its data, the icons, the manifest and the service worker)
+# goes to QUORVEL_WEB_SITE_DIR, and the zip of it beside that folder.
 set(QUORVEL_HOST_BUILD_DIR "" CACHE PATH "Linux build folder whose media generator made Resources/ and the icon")
 set(QUORVEL_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is built into")
 set(QUORVEL_HOST_ICON ${QUORVEL_HOST_BUILD_DIR}/com.ostrebind.Quorvel.png)
@@ -26,10 +26,9 @@ target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_features(quorvel_core PUBLIC cxx_std_20)
 target_compile_definitions(quorvel_core PRIVATE QUORVEL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile PRIVATE quorvel_warnings)
-# GLFW 3 on the canvas, the game's immediate-mode GL emulated on WebGL, OpenAL on WebAudio,
-# and the data folder kept in IndexedDB.
-target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -lopenal -lidbfs.js
-                    -sALLOW_MEMORY_GROWTH=1)
+# GLFW 3 on the canvas, the game's immediate-mode GL emulated on WebGL and OpenAL on WebAudio.
+# The page keeps the data folder in IndexedDB with its own code (GameMainWeb.js).
+target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -lopenal -sALLOW_MEMORY_GROWTH=1)
 
 set(QUORVEL_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
 file(GLOB QUORVEL_HOST_MEDIA CONFIGURE_DEPENDS ${QUORVEL_HOST_BUILD_DIR}/Resources/*)
@@ -41,23 +40,53 @@ add_custom_command(
     VERBATIM)
 add_custom_target(resources ALL DEPENDS ${QUORVEL_RESOURCES_DIR}/textures.tga)
 
-# A page of the game: <name>.js, .wasm and .data (the media at /Resources/ in the page's
-# file system) in folder, with our own page as index.html loading <name>.js.
-function(quorvel_page target folder)
+find_program(QUORVEL_CONVERT convert REQUIRED)
+find_program(QUORVEL_NODE node REQUIRED)
+
+# A page of the game in folder: <name>.js, .wasm and .data (the media at /Resources/ in the
+# page's file system, LZ4-compressed inside the package, which hosts rarely compress), and
+# the page's own files from dist/web: index.html loading page.js, which loads <name>.js; the
+# manifest, the service worker, and the icons as compressed PNGs made from the generator's
+# icon. settings is a JavaScript object of the page's settings over its defaults ({} for
+# the site). The last step names the worker's cache for every file in the folder.
+function(quorvel_page target folder settings)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder}
                           LINK_DEPENDS "${QUORVEL_HOST_MEDIA}")
-    target_link_options(${target} PRIVATE "SHELL:--preload-file ${QUORVEL_RESOURCES_DIR}@/Resources"
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${QUORVEL_RESOURCES_DIR}@/Resources" -sLZ4=1
                         "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/GameMainWeb.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/GameMainWeb.js)
     add_dependencies(${target} resources)
     set(QUORVEL_PAGE_SCRIPT ${target}.js)
+    set(QUORVEL_PAGE_SETTINGS "${settings}")
     configure_file(${CMAKE_SOURCE_DIR}/dist/web/index.html ${folder}/index.html @ONLY)
+    configure_file(${CMAKE_SOURCE_DIR}/dist/web/page.js ${folder}/page.js COPYONLY)
+    configure_file(${CMAKE_SOURCE_DIR}/dist/web/quorvel.webmanifest ${folder}/quorvel.webmanifest COPYONLY)
+    # ImageMagick, without the dates it would stamp into each file (the cache name follows
+    # the files' bytes).
+    set(icons ${folder}/quorvel.png ${folder}/quorvel-192.png ${folder}/quorvel-512.png)
+    set(png -strip -define png:exclude-chunks=date,time -define png:compression-level=9)
+    add_custom_command(
+        OUTPUT ${icons}
+        COMMAND ${QUORVEL_CONVERT} ${QUORVEL_HOST_ICON} -resize 64x64 ${png} ${folder}/quorvel.png
+        COMMAND ${QUORVEL_CONVERT} ${QUORVEL_HOST_ICON} -resize 192x192 ${png} ${folder}/quorvel-192.png
+        COMMAND ${QUORVEL_CONVERT} ${QUORVEL_HOST_ICON} -resize 512x512 ${png} ${folder}/quorvel-512.png
+        DEPENDS ${QUORVEL_HOST_ICON}
+        COMMENT "Compressing the icons of ${target}'s page"
+        VERBATIM)
+    add_custom_command(
+        OUTPUT ${folder}/sw.js
+        COMMAND ${QUORVEL_NODE} ${CMAKE_SOURCE_DIR}/scripts/web-stamp.mjs ${folder}
+                ${CMAKE_SOURCE_DIR}/dist/web/sw.js
+        DEPENDS ${target} ${icons} ${CMAKE_SOURCE_DIR}/dist/web/sw.js ${CMAKE_SOURCE_DIR}/scripts/web-stamp.mjs
+                ${folder}/index.html ${folder}/page.js ${folder}/quorvel.webmanifest
+        COMMENT "Naming the cache of ${target}'s page for its files"
+        VERBATIM)
+    add_custom_target(${target}_page ALL DEPENDS ${folder}/sw.js)
 endfunction()
 
 add_executable(quorvel src/app/main.cpp)
 target_link_libraries(quorvel PRIVATE quorvel_core quorvel_warnings)
-quorvel_page(quorvel ${QUORVEL_WEB_SITE_DIR})
-configure_file(${QUORVEL_HOST_ICON} ${QUORVEL_WEB_SITE_DIR}/quorvel.png COPYONLY)
+quorvel_page(quorvel ${QUORVEL_WEB_SITE_DIR} "{}")
 
 # The zip holds the site in one folder named like the Windows zip.
 get_filename_component(QUORVEL_WEB_OUTPUT_DIR ${QUORVEL_WEB_SITE_DIR} DIRECTORY)
@@ -70,7 +99,7 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${QUORVEL_WEB_SITE_DIR} ${QUORVEL_WEB_STAGE}/${QUORVEL_WEB_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E chdir ${QUORVEL_WEB_STAGE} ${CMAKE_COMMAND} -E tar cf ${QUORVEL_WEB_ZIP}
             --format=zip ${QUORVEL_WEB_PACKAGE}
-    DEPENDS quorvel ${QUORVEL_WEB_SITE_DIR}/index.html ${QUORVEL_WEB_SITE_DIR}/quorvel.png
+    DEPENDS quorvel ${QUORVEL_WEB_SITE_DIR}/sw.js
     COMMENT "Packing ${QUORVEL_WEB_PACKAGE}.zip"
     VERBATIM)
 add_custom_target(web_zip ALL DEPENDS ${QUORVEL_WEB_ZIP})

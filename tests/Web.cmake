@@ -3,7 +3,6 @@
 # The page itself is tested in headless Chromium, driven by puppeteer-core (tests/web, node's
 # own test runner): the site as built, and a test page of the seeded game beside it.
 find_package(GTest REQUIRED CONFIG)
-find_program(QUORVEL_NODE node REQUIRED)
 
 set(QUORVEL_LOGIC_TESTS
     board/BoardTest.cpp board/BoxAppearanceTest.cpp board/RulesTest.cpp
@@ -25,8 +24,8 @@ set_tests_properties(web.logic PROPERTIES LABELS "node;logic")
 set(QUORVEL_TEST_SITE_DIR ${CMAKE_BINARY_DIR}/test-site)
 add_executable(quorvel_seeded tools/seeded_page.cpp)
 target_link_libraries(quorvel_seeded PRIVATE quorvel_core quorvel_warnings)
-quorvel_page(quorvel_seeded ${QUORVEL_TEST_SITE_DIR})
-configure_file(${QUORVEL_HOST_ICON} ${QUORVEL_TEST_SITE_DIR}/quorvel.png COPYONLY)
+# Its wait for a stalled download is short, so that the tests of one take seconds.
+quorvel_page(quorvel_seeded ${QUORVEL_TEST_SITE_DIR} "{ downloadStall: 3000 }")
 
 # Each file of tests/web is one ctest, run one at a time (each starts its own Chromium).
 file(GLOB QUORVEL_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.mjs)

@@ -1,7 +1,9 @@
 #include "app/GameMain.h"
 
 #include "app/Application.h"
+#include "app/DataFile.h"
 #include "app/Settings.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Gl.h"
 #include "platform/StorageWeb.h"
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 // The game in a web page. The browser owns the loop: it calls pageFrame once per page frame
 // (requestAnimationFrame) and delivers input between those calls, never inside one. The
@@ -26,20 +29,13 @@ struct PageGame {
     std::unique_ptr<Application> application;
 };
 
-// The canvas's backing store is its CSS size times the screen's pixel ratio, so the game
-// draws one pixel per screen pixel on HiDPI screens. GLFW hears of the new size from the
-// canvas and calls the game's size callbacks; pointer positions arrive scaled to the backing
-// store (emscripten divides by the canvas's CSS size).
+// The canvas's backing store is its CSS size times the screen's pixel ratio (Module.fitCanvas),
+// so the game draws one pixel per screen pixel on HiDPI screens. GLFW hears of the new size
+// from the canvas and calls the game's size callbacks; pointer positions arrive scaled to the
+// backing store (emscripten divides by the canvas's CSS size). The page also fits the canvas
+// when its place on the page or the screen's pixel ratio changes without a resize.
 void fitCanvas() {
-    double cssWidth = 0.0;
-    double cssHeight = 0.0;
-    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
-        return;
-    }
-    const double ratio = emscripten_get_device_pixel_ratio();
-    const int width = static_cast<int>(std::lround(cssWidth * ratio));
-    const int height = static_cast<int>(std::lround(cssHeight * ratio));
-    EM_ASM(Module.fitCanvas($0, $1), width, height);
+    EM_ASM(Module.fitCanvas());
 }
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
@@ -59,6 +55,18 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 // positive; the game counts notches, upward positive. Browsers scroll 100 pixels a notch.
 void scrollFromPage(GLFWwindow* window, double dx, double dy) {
     Callbacks::scroll(window, -dx / 100.0, -dy / 100.0);
+}
+
+// The stored part as it last landed in the browser's storage, or as the game read it at the
+// start: an option that differs from it now was changed by the player in this tab since.
+std::vector<unsigned char> landedImage;
+
+// The bytes the page has put in Module.storage.incoming.
+std::vector<unsigned char> incomingBytes() {
+    std::vector<unsigned char> bytes(
+        static_cast<std::size_t>(EM_ASM_INT(return Module.storage.incoming.length)));
+    EM_ASM(HEAPU8.set(Module.storage.incoming, $0), bytes.data());
+    return bytes;
 }
 
 bool startGame(PageGame& game) {
@@ -81,6 +89,7 @@ bool startGame(PageGame& game) {
         return false;
     }
     glfwSetScrollCallback(game.application->window, scrollFromPage);
+    landedImage = game.settings->fileImage();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     fitCanvas();
@@ -106,6 +115,70 @@ void pageFrame(void* argument) {
 }
 
 } // namespace
+
+// What the page asks of the game (dist/web/page.js and Module.storage in GameMainWeb.js).
+extern "C" {
+
+// The drag threshold in the canvas's pixels, which are the game's framebuffer pixels.
+EMSCRIPTEN_KEEPALIVE int quorvelDragThreshold() {
+    return theApplication != nullptr ? theApplication->settings->dragThreshold : 25;
+}
+
+// The Camera Drag Button option: 0 left, 1 right, 2 both, 3 none.
+EMSCRIPTEN_KEEPALIVE int quorvelCameraDragButton() {
+    return theApplication != nullptr ? static_cast<int>(theApplication->settings->cameraDragButton) : 2;
+}
+
+// Whether the camera is in the Free mode, where it rolls.
+EMSCRIPTEN_KEEPALIVE int quorvelCameraFree() {
+    return theApplication != nullptr && !theApplication->settings->gimbalLocked ? 1 : 0;
+}
+
+// A pinch: the game's own scroll handling with a fraction of a wheel notch (GLFW rounds every
+// wheel event of the page to whole notches).
+EMSCRIPTEN_KEEPALIVE void quorvelZoom(double notches) {
+    if (theApplication != nullptr && theApplication->window != nullptr) {
+        Callbacks::scroll(theApplication->window, 0.0, notches);
+    }
+}
+
+// Merges what the page read from the browser's storage (another tab's save, or what the
+// browser held when it answered too late for the start) into this tab's options, records and
+// data.bin, through the game's own merge, before the page copies data.bin back: the options
+// this tab changed since its file last landed there stay this tab's, the others take the
+// stored values, and each difficulty keeps the better time.
+EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
+    Application* app = theApplication;
+    const std::vector<unsigned char> stored = incomingBytes();
+    if (app == nullptr) {
+        return;
+    }
+    Settings& mine = *app->settings;
+    const std::vector<unsigned char> ours = mine.fileImage();
+    const unsigned changed = DataFile::differences(ours, landedImage) & DataFile::optionFields;
+    const std::vector<unsigned char> merged = DataFile::merge(stored, ours, changed);
+    if (merged == ours || !mine.readFileImage(merged.data(), merged.size())) {
+        return;
+    }
+    // As if read from the file: the game's next save does not take the stored values for
+    // changes of its own.
+    mine.savedImage = merged;
+    if (mine.gimbalLocked != app->camera.gimbalLocked) {
+        app->camera.gimbalLocked = mine.gimbalLocked;
+        app->camera.reset();
+        app->homeView();
+    }
+    app->refreshAllBoxes();
+    app->currentView->layout();
+    Files::writeAtomically(mine.dataFilePath(), merged);
+}
+
+// The page's copy of data.bin (in Module.storage.incoming) has landed in the browser's storage.
+EMSCRIPTEN_KEEPALIVE void quorvelStoredFileLanded() {
+    landedImage = incomingBytes();
+}
+
+} // extern "C"
 
 int playGame(const std::function<void(Application&)>& prepare, const std::function<void()>& afterFrame) {
     Storage::mount(Folders::userDataFolder());

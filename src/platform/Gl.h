@@ -16,3 +16,18 @@ inline constexpr bool glEmulated = true;
 #else
 inline constexpr bool glEmulated = false;
 #endif
+
+// WebGL has neither the perspective hint nor a shade model: its interpolation is always
+// perspective-correct and smooth, which is what the game asks the desktop's GL for. The
+// emulation answers the hint with an INVALID_ENUM error and the shade model with a notice, so
+// in a page both calls are left out, here, for every file that makes them.
+#ifdef __EMSCRIPTEN__
+inline void glHintOnPage(GLenum target, GLenum mode) {
+    if (target != GL_PERSPECTIVE_CORRECTION_HINT) {
+        glHint(target, mode);
+    }
+}
+inline void glShadeModelOnPage(GLenum) {}
+#define glHint glHintOnPage
+#define glShadeModel glShadeModelOnPage
+#endif

@@ -3,6 +3,9 @@
 // the page's Module.probe tells the tests what the game holds (frames finished, the screen
 // and its buttons, the game's state, the camera, the framebuffer, the options and records),
 // so that a test can wait for the game to have seen its input and knows where to click.
+// The probe also gives the camera's distance and its limits, and where the corners of the
+// block (every box's cube) land in the framebuffer, so that a test can tell whether the
+// block is whole on the screen.
 // When a test sets Module.boxesWanted, the next frame also lists every box with its state and
 // a framebuffer pixel that the game's own picking resolves to that box (null when no such
 // pixel is found at the box's centre). Built for the tests only; never part of the site or
@@ -12,6 +15,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -35,6 +39,47 @@ const char* screenName(const Application& app) {
     return "play";
 }
 
+// Where a world point lands in the framebuffer, as the game's projection puts it.
+void projectPoint(const Application& app, const Vec3& point, float& x, float& y) {
+    const Camera& camera = app.camera;
+    const Vec3 back = normalized(camera.eye - camera.target);
+    const Vec3 right = normalized(cross(camera.up, back));
+    const Vec3 up = cross(back, right);
+    const Vec3 toPoint = point - camera.eye;
+    const float depth = -dot(toPoint, back);
+    const float ndcX = dot(toPoint, right) * Camera::nearPlane / depth /
+                       Camera::frustumRight(app.framebufferWidth, app.framebufferHeight);
+    const float ndcY = dot(toPoint, up) * Camera::nearPlane / depth / Camera::frustumTop();
+    x = (ndcX + 1.0f) * 0.5f * static_cast<float>(app.framebufferWidth);
+    y = (1.0f - ndcY) * 0.5f * static_cast<float>(app.framebufferHeight);
+}
+
+// The framebuffer rectangle (left, top, right, bottom) that holds the projected corners of
+// every box's cube.
+std::string blockExtent(const Application& app) {
+    float left = 1e9f;
+    float top = 1e9f;
+    float right = -1e9f;
+    float bottom = -1e9f;
+    const float half = app.board.boxSize * 0.5f;
+    for (const Box& box : app.board.boxes) {
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 point{box.center.x + ((corner & 1) != 0 ? half : -half),
+                             box.center.y + ((corner & 2) != 0 ? half : -half),
+                             box.center.z + ((corner & 4) != 0 ? half : -half)};
+            float x = 0.0f;
+            float y = 0.0f;
+            projectPoint(app, point, x, y);
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return "[" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
+           std::to_string(bottom) + "]";
+}
+
 void publish(const Application& app, double frames) {
     // clang-format off
     // The object in parentheses: a comma outside them would end the macro's first argument.
@@ -45,6 +90,10 @@ void publish(const Application& app, double frames) {
         }), frames, screenName(app), static_cast<int>(app.gameState), app.won, app.newRecord,
        app.camera.eye.x, app.camera.eye.y, app.camera.eye.z, app.framebufferWidth, app.framebufferHeight,
        app.settings->soundVolume, app.settings->bestTimes[0], app.board.pressedButton, app.board.dragging);
+    // A call takes at most 16 arguments.
+    EM_ASM((Object.assign(Module.probe, {
+            distance: $0, minDistance: $1, maxDistance: $2, block: JSON.parse(UTF8ToString($3))
+        })), app.camera.distance, app.camera.minDistance, app.camera.maxDistance, blockExtent(app).c_str());
     // clang-format on
 }
 

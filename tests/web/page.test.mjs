@@ -5,7 +5,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import { mkdirSync } from "node:fs";
-import { serve, launch, openGame, canvasShot, temporaryFolder, frames } from "./support/browser.mjs";
+import { serve, launch, openGame, canvasShot, temporaryFolder, frames, probe } from "./support/browser.mjs";
+import { boxes, clickBox, clickButton } from "./support/player.mjs";
 
 const site = process.env.QUORVEL_SITE_DIR;
 const shots = process.env.QUORVEL_SHOTS_DIR;
@@ -37,6 +38,26 @@ test("the site's page runs the game from its own folder alone, and Escape on the
     });
     assert.equal(prevented, true, "no context menu over the game");
     await canvasShot(page, path.join(shots, "browser-main-menu-800x500.png"));
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await browser.close();
+    await server.close();
+    await profile.remove();
+  }
+});
+
+test("a normal load and game print no warning", async () => {
+  const testSite = process.env.QUORVEL_TEST_SITE_DIR;
+  const server = await serve(testSite);
+  const profile = await temporaryFolder("quorvel-quiet-");
+  const browser = await launch(profile.folder);
+  try {
+    const page = await openGame(browser, `${server.url}?seed=7`);
+    await clickButton(page, "Play");
+    await clickButton(page, "Simple");
+    await clickBox(page, (await boxes(page)).find((b) => b.pixel).pixel);
+    assert.equal((await probe(page)).screen, "play", "a game runs");
+    assert.deepEqual(page.warnings, []);
     assert.deepEqual(page.problems, []);
   } finally {
     await browser.close();

@@ -13,9 +13,11 @@ const types = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
-// Serves folder on a free port of 127.0.0.1 until close().
+// Serves folder on a free port of 127.0.0.1 until close() (which also ends open connections,
+// as a stopped server would).
 export async function serve(folder) {
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
@@ -34,12 +36,18 @@ export async function serve(folder) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, close: () => new Promise((resolve) => server.close(resolve)) };
+  return {
+    url,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
 }
 
 // A headless Chromium with its own profile folder (IndexedDB lives there); the same folder
-// given again is the same browser profile after a restart.
-export async function launch(profile) {
+// given again is the same browser profile after a restart. extraArgs go to Chromium.
+export async function launch(profile, extraArgs = []) {
   return puppeteer.launch({
     executablePath: process.env.QUORVEL_CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
@@ -52,6 +60,7 @@ export async function launch(profile) {
       "--disable-background-timer-throttling",
       "--disable-renderer-backgrounding",
       "--disable-backgrounding-occluded-windows",
+      ...extraArgs,
     ],
   });
 }
@@ -63,14 +72,28 @@ export async function temporaryFolder(prefix) {
 
 // Opens the game at url in a new tab of browser and waits until the game has drawn.
 // Returns the page with page.problems (page errors, console errors, failed requests and any
-// request outside the site) and the count of WebAudio sources started (soundStarts()).
-export async function openGame(browser, url, viewport = { width: 640, height: 640, deviceScaleFactor: 1 }) {
+// request outside the site), page.warnings (console warnings) and the count of WebAudio
+// sources started (soundStarts()). device, when given, is a device to emulate (a phone with
+// touch) in place of the viewport.
+export async function openGame(browser, url, viewport = { width: 640, height: 640, deviceScaleFactor: 1 }, device = null) {
+  const page = await preparePage(browser, url, viewport, device);
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForFunction(() => window.Module && window.Module.started, { timeout: 60000 });
+  await frames(page, 3);
+  return page;
+}
+
+// A new tab with the recorders openGame describes, for the site at url, not yet there.
+export async function preparePage(browser, url, viewport = { width: 640, height: 640, deviceScaleFactor: 1 }, device = null) {
   const page = await browser.newPage();
   page.problems = [];
   page.on("pageerror", (error) => page.problems.push(`page error: ${error.message}`));
+  page.warnings = [];
   page.on("console", (message) => {
     if (message.type() === "error") {
       page.problems.push(`console error: ${message.text()}`);
+    } else if (message.type() === "warn" || message.type() === "warning") {
+      page.warnings.push(message.text());
     }
   });
   const origin = new URL(url).origin;
@@ -93,10 +116,11 @@ export async function openGame(browser, url, viewport = { width: 640, height: 64
       return start.apply(this, args);
     };
   });
-  await page.setViewport(viewport);
-  await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.Module && window.Module.started, { timeout: 60000 });
-  await frames(page, 3);
+  if (device) {
+    await page.emulate(device);
+  } else {
+    await page.setViewport(viewport);
+  }
   page.soundStarts = () => page.evaluate(() => window.soundStarts);
   return page;
 }

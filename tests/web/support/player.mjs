@@ -4,14 +4,13 @@ import { probe, frames } from "./browser.mjs";
 
 export const GameState = { NoGame: 0, Ready: 1, Running: 2, Over: 3 };
 
-async function ratio(page) {
-  return page.evaluate(() => window.devicePixelRatio);
-}
-
-// Framebuffer pixels to the page's CSS pixels.
+// Framebuffer pixels to the page's CSS pixels, wherever the page has put the canvas.
 export async function cssPoint(page, [x, y]) {
-  const r = await ratio(page);
-  return [x / r, y / r];
+  return page.evaluate(([fx, fy]) => {
+    const canvas = document.getElementById("canvas");
+    const rect = canvas.getBoundingClientRect();
+    return [rect.left + (fx * rect.width) / canvas.width, rect.top + (fy * rect.height) / canvas.height];
+  }, [x, y]);
 }
 
 export async function clickButton(page, text, button = "left") {

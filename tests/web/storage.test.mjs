@@ -1,0 +1,218 @@
+// The browser's copy of data.bin when things go wrong: two tabs saving (each copy merges what
+// the other kept), the site's data cleared while the game runs, and IndexedDB missing,
+// throwing, never answering or answering late. The page says when it cannot keep options and
+// records, never counts a failed copy as synced, and the game plays on regardless.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { serve, launch, openGame, preparePage, temporaryFolder, frames, probe, storageSettled, storageWrites } from "./support/browser.mjs";
+import { GameState, boxes, clickBox, clickButton, startSimpleGame, playToTheEnd } from "./support/player.mjs";
+
+const site = process.env.QUORVEL_TEST_SITE_DIR;
+
+async function withBrowser(body) {
+  const server = await serve(site);
+  const profile = await temporaryFolder("quorvel-storage-");
+  const browser = await launch(profile.folder);
+  try {
+    await body({ url: `${server.url}?seed=7`, browser, origin: new URL(server.url).origin });
+  } finally {
+    await browser.close();
+    await server.close();
+    await profile.remove();
+  }
+}
+
+async function storageLineShown(page) {
+  return page.evaluate(() => !document.getElementById("storage-line").hidden);
+}
+
+// The options screen, from the main menu, with the keyboard (Up selects Options there).
+async function toOptions(page) {
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("Enter");
+  assert.equal((await probe(page)).screen, "options");
+}
+
+// data.bin as IndexedDB holds it now, or null.
+async function storedFile(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const folder = "/home/web_user/.local/share/Ostrebind/Quorvel";
+    const request = indexedDB.open(folder);
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) {
+        db.close();
+        resolve(null);
+        return;
+      }
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get(folder + "/data.bin");
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result ? Array.from(get.result.contents) : null);
+      };
+    };
+  }));
+}
+
+function storedVolume(bytes) {
+  return new DataView(Uint8Array.from(bytes).buffer).getInt16(23, true);
+}
+
+async function reopened(browser, url) {
+  return openGame(browser, url);
+}
+
+test("two pages of the site: a record won in one survives an option change in the other and reloads of both", async () => {
+  await withBrowser(async ({ url, browser }) => {
+    const winner = await openGame(browser, url);
+    const other = await openGame(browser, url);
+    await toOptions(other);
+    await winner.bringToFront();
+    await startSimpleGame(winner);
+    const before = await storageWrites(winner);
+    const end = await playToTheEnd(winner);
+    assert.equal(end.newRecord, true);
+    await storageSettled(winner, before + 1);
+
+    // The other page never saw the record; its option change saves after the win.
+    await other.bringToFront();
+    const writes = await storageWrites(other);
+    await clickButton(other, "Sound Volume");
+    const volume = (await probe(other)).soundVolume;
+    await storageSettled(other, writes + 1);
+    assert.equal((await probe(other)).bestSimple, end.bestSimple, "the other page merged the record in");
+
+    for (const page of [other, winner]) {
+      await page.bringToFront();
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => window.Module && window.Module.started);
+      const state = await probe(page);
+      assert.equal(state.bestSimple, end.bestSimple, "the record after a reload");
+      assert.equal(state.soundVolume, volume, "the option after a reload");
+    }
+  });
+});
+
+test("site data cleared while the game runs: no false sync, the line shows until a copy lands, and the next save keeps the option", async () => {
+  await withBrowser(async ({ url, browser, origin }) => {
+    const page = await openGame(browser, url);
+    await toOptions(page);
+    let writes = await storageWrites(page);
+    await clickButton(page, "Sound Volume");
+    await storageSettled(page, writes + 1);
+
+    const session = await page.createCDPSession();
+    await session.send("Storage.clearDataForOrigin", { origin, storageTypes: "all" });
+    await session.detach();
+    for (let step = 0; step < 2; ++step) {
+      writes = await storageWrites(page);
+      await clickButton(page, "Sound Volume");
+      await page.waitForFunction((w) => Module.storage.writes > w && !Module.storage.running, { polling: 50 }, writes);
+      const { synced, failures } = await page.evaluate(() => Module.storage);
+      const stored = await storedFile(page);
+      const volume = (await probe(page)).soundVolume;
+      if (synced === writes + 1) {
+        assert.equal(stored && storedVolume(stored), volume, "a copy counted as synced is in IndexedDB");
+        assert.equal(await storageLineShown(page), false);
+      } else {
+        assert.ok(failures > 0, "a copy that did not land is counted as failed");
+        assert.equal(await storageLineShown(page), true, "the page says the browser keeps nothing now");
+      }
+    }
+    assert.equal(await page.evaluate(() => Module.storage.synced === Module.storage.writes), true, "a later save lands");
+    const volume = (await probe(page)).soundVolume;
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.Module && window.Module.started);
+    assert.equal((await probe(page)).soundVolume, volume);
+    assert.equal(await storageLineShown(page), false);
+  });
+});
+
+// Ways IndexedDB lets the page down, installed before the page's scripts run.
+const brokenStorage = [
+  ["missing", () => Object.defineProperty(window, "indexedDB", { value: undefined })],
+  ["throwing", () => {
+    IDBFactory.prototype.open = () => {
+      throw new DOMException("The user denied permission to access the database.", "SecurityError");
+    };
+  }],
+  ["never answering", () => {
+    IDBFactory.prototype.open = () => ({});
+  }],
+];
+
+for (const [name, breakStorage] of brokenStorage) {
+  test(`IndexedDB ${name}: the game starts and plays, the line shows, and no save counts as synced`, async () => {
+    await withBrowser(async ({ url, browser }) => {
+      const page = await preparePage(browser, url);
+      await page.evaluateOnNewDocument(breakStorage);
+      await page.goto(url, { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module && window.Module.started, { timeout: 20000 });
+      await frames(page, 3);
+      assert.equal(await storageLineShown(page), true);
+      await clickButton(page, "Play");
+      await clickButton(page, "Simple");
+      await clickBox(page, (await boxes(page)).find((b) => b.pixel).pixel);
+      assert.equal((await probe(page)).gameState, GameState.Running);
+      await page.keyboard.press("Escape");
+      await toOptions(page);
+      await clickButton(page, "Sound Volume");
+      await frames(page, 5);
+      const storage = await page.evaluate(() => ({ writes: Module.storage.writes, synced: Module.storage.synced }));
+      assert.ok(storage.writes >= 1);
+      assert.equal(storage.synced, 0, "nothing counted as synced");
+      assert.equal(await storageLineShown(page), true);
+      assert.deepEqual(page.problems, []);
+    });
+  });
+}
+
+test("IndexedDB answering after the start: what it holds is merged in at the next save, not overwritten with defaults", async () => {
+  await withBrowser(async ({ url, browser }) => {
+    const first = await openGame(browser, url);
+    await toOptions(first);
+    let writes = await storageWrites(first);
+    await clickButton(first, "Sound Volume");
+    const kept = (await probe(first)).soundVolume;
+    await storageSettled(first, writes + 1);
+    await first.close();
+
+    // Every open answers only after the page's wait for it (3 seconds) is over.
+    const page = await preparePage(browser, url);
+    await page.evaluateOnNewDocument(() => {
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        const late = {};
+        setTimeout(() => {
+          const real = open.apply(this, args);
+          for (const property of ["result", "transaction", "error"]) {
+            Object.defineProperty(late, property, { get: () => real[property] });
+          }
+          for (const type of ["upgradeneeded", "success", "error", "blocked"]) {
+            real.addEventListener(type, (event) => late["on" + type] && late["on" + type](event));
+          }
+        }, 4500);
+        return late;
+      };
+    });
+    await page.goto(url, { waitUntil: "load" });
+    await page.waitForFunction(() => window.Module && window.Module.started, { timeout: 20000 });
+    assert.equal((await probe(page)).soundVolume, 100, "the game started with the defaults");
+    assert.equal(await storageLineShown(page), true);
+    const dragButton = await page.evaluate(() => Module._quorvelCameraDragButton());
+    await toOptions(page);
+    writes = await storageWrites(page);
+    await clickButton(page, "Camera Drag Button");
+    await storageSettled(page, writes + 1);
+    const stepped = await page.evaluate(() => Module._quorvelCameraDragButton());
+    assert.notEqual(stepped, dragButton);
+    assert.equal((await probe(page)).soundVolume, kept, "the kept volume merged in");
+    assert.equal(await storageLineShown(page), false, "the line goes once a copy lands");
+    await page.close();
+
+    const again = await openGame(browser, url);
+    assert.equal((await probe(again)).soundVolume, kept);
+    assert.equal(await again.evaluate(() => Module._quorvelCameraDragButton()), stepped);
+  });
+});
