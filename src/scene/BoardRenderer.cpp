@@ -4,6 +4,9 @@
 #include "resources/Texture.h"
 #include "scene/Camera.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 // Corner numbers of each face, counter-clockwise seen from outside the box, so back-face
@@ -17,6 +20,10 @@ constexpr int faceCorners[6][4] = {
     {7, 6, 2, 3}, // +y
     {0, 1, 5, 4}, // -y
 };
+
+// Rows of faceCorners.
+constexpr int plusYFace = 4;
+constexpr int plusZFace = 0;
 
 const Vec3 black{0.0f, 0.0f, 0.0f};
 
@@ -245,14 +252,100 @@ bool drawsLabel(const Box& box, const Settings& settings) {
     return box.revealed && revealedLook(box, settings).label;
 }
 
-// Where labels are drawn in index order. Asked in index order, as the boxes are drawn, the
-// scan only moves forward: one pass over the boxes at most per frame.
+// The label quad of a box as the camera shows it: as large as a face of the box for a number,
+// half as large for a bomb, parallel to the screen.
+void labelQuad(const Box& box, const Camera& camera, std::array<Vec3, 4>& corners) {
+    const float h = box.bomb ? box.size * 0.25f : box.size * 0.5f;
+    const Vec3 up = normalized(camera.up);
+    // The viewer's left, so the quad stays parallel to the screen whatever the box's position.
+    const Vec3 left = normalized(cross(camera.eye, camera.up));
+    const Vec3 m = box.center;
+    corners[0] = m + h * left - h * up;
+    corners[1] = m - h * left - h * up;
+    corners[2] = m - h * left + h * up;
+    corners[3] = m + h * left + h * up;
+}
+
+// The pixels a polygon can cover, as a rectangle on the screen that holds the projections of
+// its corners, one pixel wider on every side than they reach. A corner at or behind the eye's
+// near plane makes it the whole screen.
+struct ScreenRect {
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    bool whole = false;
+
+    bool overlaps(const ScreenRect& other) const {
+        return whole || other.whole ||
+               (left < other.right && other.left < right && bottom < other.top && other.bottom < top);
+    }
+};
+
+template <std::size_t N>
+ScreenRect screenRect(const DrawnView& drawn, const std::array<const Vec3*, N>& points) {
+    ScreenRect rect{1e30f, 1e30f, -1e30f, -1e30f, false};
+    const auto& v = drawn.view;
+    for (const Vec3* p : points) {
+        const float x = v[0] * p->x + v[4] * p->y + v[8] * p->z + v[12];
+        const float y = v[1] * p->x + v[5] * p->y + v[9] * p->z + v[13];
+        const float depth = -(v[2] * p->x + v[6] * p->y + v[10] * p->z + v[14]);
+        if (depth <= drawn.nearPlane) {
+            return ScreenRect{0.0f, 0.0f, 0.0f, 0.0f, true};
+        }
+        const float sx = (x * drawn.nearPlane / depth / drawn.frustumRight + 1.0f) * 0.5f *
+                         static_cast<float>(drawn.framebufferWidth);
+        const float sy = (y * drawn.nearPlane / depth / drawn.frustumTop + 1.0f) * 0.5f *
+                         static_cast<float>(drawn.framebufferHeight);
+        rect.left = std::min(rect.left, sx);
+        rect.right = std::max(rect.right, sx);
+        rect.bottom = std::min(rect.bottom, sy);
+        rect.top = std::max(rect.top, sy);
+    }
+    constexpr float margin = 1.0f;
+    rect.left -= margin;
+    rect.bottom -= margin;
+    rect.right += margin;
+    rect.top += margin;
+    return rect;
+}
+
+ScreenRect faceRect(const DrawnView& drawn, const Box& box, int face) {
+    const auto& c = faceCorners[face];
+    return screenRect<4>(drawn, {&box.cubeCorners[c[0]], &box.cubeCorners[c[1]], &box.cubeCorners[c[2]],
+                                 &box.cubeCorners[c[3]]});
+}
+
+// Where labels are drawn in index order and where on the screen. Asked in index order, as the
+// boxes are drawn, the scan only moves forward: each box is looked at once per frame, and the
+// screen rectangle of each label is worked out once, kept while a later question can ask
+// for it.
 class LabelScan {
 public:
-    LabelScan(const std::vector<Box>& boxes, const Settings& settings) : boxes(boxes), settings(settings) {}
+    LabelScan(const std::vector<Box>& boxes, const Settings& settings, const Camera& camera,
+              const DrawnView& drawn)
+        : boxes(boxes), settings(settings), camera(camera), drawn(drawn) {}
 
-    // Whether a box after `first` and before `last` draws a label; `first` never decreases
-    // from one question to the next.
+    // Whether a label drawn after box `first` and before box `last` can cover a pixel of
+    // `area`. `first` never decreases from one question to the next, and `last - first` is at
+    // most `window`.
+    bool reaches(int first, int last, const ScreenRect& area) {
+        if (last - first > window) {
+            return true;
+        }
+        for (int j = first + 1; j < last; ++j) {
+            if (!knownUpTo(j)) {
+                continue;
+            }
+            const Slot& slot = slots[static_cast<std::size_t>(j % window)];
+            if (slot.label && slot.rect.overlaps(area)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether a label is drawn after box `first` and before box `last`, cheaply.
     bool between(int first, int last) {
         if (next <= first) {
             next = first + 1;
@@ -264,27 +357,60 @@ public:
         return next < last;
     }
 
+    static constexpr int window = 64;
+
 private:
+    struct Slot {
+        bool label = false;
+        ScreenRect rect;
+    };
+
+    // Fills the slots up to box `j`; false past the last box.
+    bool knownUpTo(int j) {
+        if (j >= static_cast<int>(boxes.size())) {
+            return false;
+        }
+        while (known <= j) {
+            Slot& slot = slots[static_cast<std::size_t>(known % window)];
+            const Box& box = boxes[static_cast<std::size_t>(known)];
+            slot.label = drawsLabel(box, settings);
+            if (slot.label) {
+                std::array<Vec3, 4> quad;
+                labelQuad(box, camera, quad);
+                slot.rect = screenRect<4>(drawn, {&quad[0], &quad[1], &quad[2], &quad[3]});
+            }
+            ++known;
+        }
+        return true;
+    }
+
     const std::vector<Box>& boxes;
     const Settings& settings;
+    const Camera& camera;
+    const DrawnView& drawn;
     int next = -1; // the first box drawing a label after the last `first` asked, or the count
+    int known = 0; // the slots hold boxes below this one, the last `window` of them
+    std::array<Slot, window> slots{};
 };
 
 // The faces of hidden box `index` to draw when the cube tiles are opaque. A face lying on a
 // face of a touching hidden box is covered by that box's front faces wherever it could be
 // seen, but a label's see-through edge blends with whatever is drawn before it. The later
 // box's face is drawn after every label that comes before it, so it always goes; the earlier
-// box's face goes only when no label is drawn between the two boxes, as such a label could
-// blend with it and keep that colour, the later box failing the depth test behind the label.
-// Along x the two boxes follow each other directly.
+// box's face goes unless a label drawn between the two boxes can reach it on the screen, as
+// such a label could blend with it and keep that colour, the later box failing the depth test
+// behind the label. Along x the two boxes follow each other directly.
 unsigned facesToDraw(const Board& board, int index, LabelScan& labels) {
     unsigned faces = board.visibleFaces(index);
+    const Box& box = board.boxes[static_cast<std::size_t>(index)];
     const int nextY = index + board.countX;
     const int nextZ = index + board.countX * board.countY;
-    if ((faces & Box::PlusY) == 0 && labels.between(index, nextY)) {
+    if ((faces & Box::PlusY) == 0 && labels.between(index, nextY) &&
+        labels.reaches(index, nextY, faceRect(board.drawnView, box, plusYFace))) {
         faces |= Box::PlusY;
     }
-    if ((faces & Box::PlusZ) == 0 && labels.between(index, nextZ)) {
+    if ((faces & Box::PlusZ) == 0 && labels.between(index, nextZ) &&
+        labels.reaches(index, nextZ, faceRect(board.drawnView, box, plusZFace))) {
         faces |= Box::PlusZ;
     }
     return faces;
@@ -311,7 +437,7 @@ void Board::render() {
                           height};
     setProjectionAndView(drawnView);
     const bool opaque = cubeTilesOpaque();
-    LabelScan labels(boxes, *app->settings);
+    LabelScan labels(boxes, *app->settings, *camera, drawnView);
     CubeRun run(opaque, opaque && drawsOnlyCubes(boxes, *app->settings));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         Box& box = boxes[i];
@@ -374,14 +500,5 @@ void Box::drawCube(const Vec3& colour, unsigned faces) const {
 }
 
 void Box::updateLabel(const Camera& camera) {
-    // A number is as large as a face of the box, a bomb half as large.
-    const float h = bomb ? size * 0.25f : size * 0.5f;
-    const Vec3 up = normalized(camera.up);
-    // The viewer's left, so the quad stays parallel to the screen whatever the box's position.
-    const Vec3 left = normalized(cross(camera.eye, camera.up));
-    const Vec3 m = center;
-    labelCorners[0] = m + h * left - h * up;
-    labelCorners[1] = m - h * left - h * up;
-    labelCorners[2] = m - h * left + h * up;
-    labelCorners[3] = m + h * left + h * up;
+    labelQuad(*this, camera, labelCorners);
 }
