@@ -13,6 +13,7 @@ import { fileURLToPath } from "node:url";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { serve, launch, openGame, canvasShot, temporaryFolder, probe, frames } from "./support/browser.mjs";
 import { clickBox, revealAtLeast, spreadBoxes, GameState } from "./support/player.mjs";
+import { differingPixels, maskedCopies } from "./support/images.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.QUORVEL_TEST_SITE_DIR;
@@ -27,20 +28,6 @@ const clockMask = "rectangle 0,0 330,45";
 
 function count(command, args) {
   return Number(execFileSync(command, args).toString().trim());
-}
-
-// Pixels of a and b differing by more than fuzz (as a percentage of the range).
-function differingPixels(a, b, fuzz) {
-  try {
-    execFileSync("compare", ["-fuzz", fuzz, "-metric", "AE", a, b, "null:"], { stdio: ["ignore", "ignore", "pipe"] });
-    return 0;
-  } catch (error) {
-    const n = Number(String(error.stderr).trim().split(/\s/)[0]);
-    if (!Number.isFinite(n)) {
-      throw error;
-    }
-    return n;
-  }
 }
 
 test("a late Complex game in the page is the desktop's, but for outlines as lines and blending rounding", async () => {
@@ -92,12 +79,7 @@ test("a late Complex game in the page is the desktop's, but for outlines as line
     { stdio: "inherit" });
   assert.equal(execFileSync("identify", ["-format", "%wx%h", desktopShot]).toString(), "640x640");
 
-  const masked = [];
-  for (const shot of [desktopShot, browserShot]) {
-    const out = shot.replace(/\.png$/, "-masked.png");
-    execFileSync("convert", [shot, "-alpha", "off", "-fill", "black", "-draw", clockMask, out]);
-    masked.push(out);
-  }
+  const masked = maskedCopies([desktopShot, browserShot], clockMask);
   // One level of 255 is 0.4 %.
   const differing = differingPixels(masked[0], masked[1], "1%");
   const exact = differingPixels(masked[0], masked[1], "0");
