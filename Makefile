@@ -7,7 +7,7 @@
 BUILD = build
 XVFB = xvfb-run -a -s "-screen 0 1600x1200x24 -noreset"
 
-.PHONY: run test build setup clean format sanitize soak fuzz bench windows web serve-web
+.PHONY: run test build setup clean format sanitize soak fuzz bench windows web web-site bench-web serve-web
 
 run: build
 	./build/quorvel
@@ -78,19 +78,27 @@ windows: setup
 # data, the icon) and Quorvel-1.0.0-web.zip of it, then the browser tests: the logic tests
 # under node and the page in headless Chromium (puppeteer-core, pinned by
 # tests/web/package-lock.json). The media come from the Linux build's generator, and the
-# desktop game gives the first frame the page is compared with.
+# desktop game gives the first frame the page is compared with, and the seeded desktop game
+# a late game's.
 WEB_BUILD = build-web
-web: setup
+web: web-site
+	bash scripts/web-test.sh $(WEB_BUILD)/game
+
+web-site: setup
 	@bash scripts/setup.sh scripts/apt-packages-web.txt
 	@command -v npm >/dev/null 2>&1 || bash scripts/setup.sh scripts/apt-packages-npm.txt
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset default; fi
-	cmake --build --preset default --target resources quorvel
+	cmake --build --preset default --target resources quorvel quorvel_seeded
 	bash scripts/web-deps.sh $(WEB_BUILD)/deps
 	@if [ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]; then \
 		npm ci --prefix tests/web --no-audit --no-fund; fi
 	@if [ ! -f $(WEB_BUILD)/game/build.ninja ]; then cmake --preset web; fi
 	cmake --build --preset web
-	bash scripts/web-test.sh $(WEB_BUILD)/game
+
+# The page's cost per frame in headless Chromium (bench/web/bench.mjs): main-thread CPU,
+# draws and WebGL calls for the main menu, a fresh and a late Complex game on the seeded page.
+bench-web: web-site
+	node bench/web/bench.mjs $(WEB_BUILD)/game/test-site
 
 # Plays the site built by `make web` at http://127.0.0.1:8000/ (any static server will do).
 serve-web:

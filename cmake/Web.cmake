@@ -1,10 +1,10 @@
 # The browser build, compiled with Debian's emscripten (cmake/presets: the web preset). Ogg
 # and Vorbis are static libraries built from Debian's sources by scripts/web-deps.sh into the
-# prefix on CMAKE_FIND_ROOT_PATH; GLFW, OpenAL and the fixed-function GL emulation come with
-# emscripten. The media come from the Linux build's generator, taken unchanged from
-# QUORVEL_HOST_BUILD_DIR and packed into the page's data file. The site (our own page, the
-# game's script, its WebAssembly, its data, the icons, the manifest and the service worker)
-# goes to QUORVEL_WEB_SITE_DIR, and the zip of it beside that folder.
+# prefix on CMAKE_FIND_ROOT_PATH; GLFW and OpenAL come with emscripten, the fixed-function GL
+# is the page's own (src/platform/web). The media come from the Linux build's generator,
+# taken unchanged from QUORVEL_HOST_BUILD_DIR and packed into the page's data file. The site
+# (our own page, the game's script, its WebAssembly, its data, the icons, the manifest and the
+# service worker) goes to QUORVEL_WEB_SITE_DIR, and the zip of it beside that folder.
 set(QUORVEL_HOST_BUILD_DIR "" CACHE PATH "Linux build folder whose media generator made Resources/ and the icon")
 set(QUORVEL_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is built into")
 set(QUORVEL_HOST_ICON ${QUORVEL_HOST_BUILD_DIR}/com.ostrebind.Quorvel.png)
@@ -26,9 +26,10 @@ target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_features(quorvel_core PUBLIC cxx_std_20)
 target_compile_definitions(quorvel_core PRIVATE QUORVEL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile PRIVATE quorvel_warnings)
-# GLFW 3 on the canvas, the game's immediate-mode GL emulated on WebGL and OpenAL on WebAudio.
-# The page keeps the data folder in IndexedDB with its own code (GameMainWeb.js).
-target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1 -lopenal -sALLOW_MEMORY_GROWTH=1)
+# GLFW 3 on the canvas, the game's immediate-mode GL on WebGL through the page's own layer
+# (src/platform/web/GlWeb.cpp) and OpenAL on WebAudio. The page keeps the data folder in
+# IndexedDB with its own code (GameMainWeb.js).
+target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -lopenal -sALLOW_MEMORY_GROWTH=1)
 
 set(QUORVEL_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
 file(GLOB QUORVEL_HOST_MEDIA CONFIGURE_DEPENDS ${QUORVEL_HOST_BUILD_DIR}/Resources/*)

@@ -70,8 +70,8 @@
     wait();
   }
 
-  // The emulated GL cannot rebuild its state on a new context, so a lost picture comes back by
-  // a reload.
+  // The game sets its GL state and uploads its textures once, at its start, so a lost picture
+  // comes back by a reload.
   canvas.addEventListener("webglcontextlost", (event) => {
     event.preventDefault();
     showMessage("The browser took the game's picture away. Reload to play on; your options and records are kept.",
@@ -115,12 +115,7 @@
     onStorageChange: (keeping) => {
       storageLine.hidden = keeping;
     },
-    // The GL emulation announces itself on every load; those notices are not the player's.
-    printErr: (text) => {
-      if (!/^WARNING: using emscripten GL (emulation|immediate mode)/.test(text)) {
-        console.warn(text);
-      }
-    },
+    printErr: (text) => console.warn(text),
     print: (text) => console.log(text),
   };
 

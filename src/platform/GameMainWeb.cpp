@@ -109,6 +109,7 @@ void pageFrame(void* argument) {
         }
     }
     game.application->pageFrame();
+    GlWeb::finishFrame();
     if (game.afterFrame) {
         game.afterFrame();
     }

@@ -9,6 +9,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { mkdirSync } from "node:fs";
 import { serve, launch, openGame, canvasShot, temporaryFolder } from "./support/browser.mjs";
+import { differingPixels, maskedCopies } from "./support/images.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.QUORVEL_SITE_DIR;
@@ -18,19 +19,6 @@ const shots = process.env.QUORVEL_SHOTS_DIR;
 // Exit's button at 640 x 640: below Options (whose bottom edge is at 402.5) by the 5-pixel
 // margin, 80 pixels high, a short word centred on x 320.
 const exitMask = "rectangle 240,405 400,490";
-
-function differingPixels(a, b, fuzz) {
-  try {
-    execFileSync("compare", ["-fuzz", fuzz, "-metric", "AE", a, b, "null:"], { stdio: ["ignore", "ignore", "pipe"] });
-    return 0;
-  } catch (error) {
-    const count = Number(String(error.stderr).trim().split(/\s/)[0]);
-    if (!Number.isFinite(count)) {
-      throw error;
-    }
-    return count;
-  }
-}
 
 test("the page's first frame is the desktop game's first frame, Exit aside", async () => {
   mkdirSync(shots, { recursive: true });
@@ -52,12 +40,7 @@ test("the page's first frame is the desktop game's first frame, Exit aside", asy
     await profile.remove();
   }
 
-  const masked = [];
-  for (const shot of [desktop, browserShot]) {
-    const out = shot.replace(/\.png$/, "-masked.png");
-    execFileSync("convert", [shot, "-alpha", "off", "-fill", "black", "-draw", exitMask, out]);
-    masked.push(out);
-  }
+  const masked = maskedCopies([desktop, browserShot], exitMask);
   const size = execFileSync("identify", ["-format", "%wx%h", masked[0]]).toString();
   assert.equal(size, "640x640", "the desktop window's size");
   // One level of 255 is 0.4 %.

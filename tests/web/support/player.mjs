@@ -79,3 +79,40 @@ export async function playToTheEnd(page) {
   }
   throw new Error("the game did not end");
 }
+
+// Play, then the named difficulty.
+export async function startGame(page, difficulty) {
+  await clickButton(page, "Play");
+  await clickButton(page, difficulty);
+}
+
+// The boxes spread as far as they go (Z held), as in startSimpleGame.
+export async function spreadBoxes(page) {
+  await page.keyboard.down("z");
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  await page.keyboard.up("z");
+  await frames(page, 2);
+}
+
+// Reveals safe boxes with the left button, the first clickable one in index order each time,
+// until at least `count` boxes are revealed. Returns the framebuffer pixels clicked, in order,
+// and the count revealed.
+export async function revealAtLeast(page, count) {
+  const clicks = [];
+  for (let step = 0; step < 400; ++step) {
+    const all = await boxes(page);
+    const revealed = all.filter((b) => b.revealed).length;
+    if (revealed >= count) {
+      return { clicks, revealed };
+    }
+    const state = await probe(page);
+    const placed = state.gameState !== GameState.Ready;
+    const safe = all.find((b) => b.pixel && !b.revealed && !b.marked && (!placed || !b.bomb));
+    if (!safe) {
+      throw new Error(`no safe box to click with ${revealed} revealed`);
+    }
+    await clickBox(page, safe.pixel, "left");
+    clicks.push(safe.pixel);
+  }
+  throw new Error("too many clicks");
+}
