@@ -89,17 +89,11 @@ void Application::drawFrame() {
 
     Gui::View* view = currentView;
     if (view->dimBackground) {
-        if (glEmulated) {
-            glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
-        }
         glBegin(GL_QUADS);
-        if (!glEmulated) {
-            glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
-        }
-        glVertex2i(0, framebufferHeight);
-        glVertex2i(framebufferWidth, framebufferHeight);
-        glVertex2i(framebufferWidth, 0);
-        glVertex2i(0, 0);
+        colouredCorner(0.0f, 0.0f, 0.0f, 0.5f, 0, framebufferHeight);
+        colouredCorner(0.0f, 0.0f, 0.0f, 0.5f, framebufferWidth, framebufferHeight);
+        colouredCorner(0.0f, 0.0f, 0.0f, 0.5f, framebufferWidth, 0);
+        colouredCorner(0.0f, 0.0f, 0.0f, 0.5f, 0, 0);
         glEnd();
     }
     for (Gui::Button* button : view->buttons) {

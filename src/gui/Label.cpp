@@ -150,17 +150,10 @@ void Label::drawWith(const float* rgb) const {
         return;
     }
     glBindTexture(GL_TEXTURE_2D, Font::fontTexture != nullptr ? Font::fontTexture->textureId : 0);
-    if (glEmulated) {
-        glColor3fv(rgb);
-    }
     glBegin(GL_QUADS);
     for (int k = 0; k < glyphCount; ++k) {
-        if (!glEmulated) {
-            glColor3fv(rgb);
-        }
         for (int corner = 0; corner < 4; ++corner) {
-            glTexCoord2fv(&texCoords[8 * k + 2 * corner]);
-            glVertex2fv(&vertices[8 * k + 2 * corner]);
+            colouredCorner(rgb, &texCoords[8 * k + 2 * corner], &vertices[8 * k + 2 * corner]);
         }
     }
     glEnd();

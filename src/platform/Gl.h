@@ -5,18 +5,38 @@
 #include <GLFW/glfw3.h>
 
 // In a web page the fixed-function calls run on WebGL through the page's own GL layer
-// (platform/web/GlWeb.h), which takes the GL names here. It differs from desktop GL in a way
-// the drawing must know: glPolygonMode does nothing (outlines are drawn as lines there). The
-// screens' batches set their colour before they begin there, the board's give it with every
-// corner; the layer takes both. The desktop keeps setting colours inside its batches: Mesa
-// rounds some tinted texels differently when the colour is not a vertex attribute, and the
-// desktop's image stays as it was.
+// (platform/web/GlWeb.h), which takes the GL names here. The one difference the drawing must
+// know: glPolygonMode does nothing there, so outlines are drawn as lines.
 #ifdef __EMSCRIPTEN__
 #include "platform/web/GlWeb.h"
-inline constexpr bool glEmulated = true;
+inline constexpr bool glPolygonModeWorks = false;
 #else
-inline constexpr bool glEmulated = false;
+inline constexpr bool glPolygonModeWorks = true;
 #endif
+
+// Every batch the game draws gives its colour with every corner, just before the corner's
+// position, on every platform. Mesa rounds some tinted texels differently when the colour is
+// not a vertex attribute of the batch, so this keeps the desktop's image exactly what it is;
+// the page's layer takes it as it takes any current colour. The corners of the board, the
+// screens' text and the dimming quad all go through these.
+inline void colouredCorner(const float* rgb, float u, float v, const float* xyz) {
+    glColor3fv(rgb);
+    glTexCoord2f(u, v);
+    glVertex3fv(xyz);
+}
+inline void colouredCorner(const float* rgb, const float* uv, const float* xy) {
+    glColor3fv(rgb);
+    glTexCoord2fv(uv);
+    glVertex2fv(xy);
+}
+inline void colouredCorner(float r, float g, float b, float a, int x, int y) {
+    glColor4f(r, g, b, a);
+    glVertex2i(x, y);
+}
+inline void colouredCorner(const float* rgb, const float* xyz) {
+    glColor3fv(rgb);
+    glVertex3fv(xyz);
+}
 
 // WebGL has neither the perspective hint nor a shade model: its interpolation is always
 // perspective-correct and smooth, which is what the game asks the desktop's GL for. WebGL

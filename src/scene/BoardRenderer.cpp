@@ -74,15 +74,6 @@ bool sharesFace(const Box& low, const Box& high, int axis) {
     return true;
 }
 
-// One corner of a batch. The colour goes with every corner: the browser's GL takes a colour
-// given inside a batch for the next corner only, and a colour set before a batch begins is
-// not always rounded the same as one given inside it (llvmpipe moves tinted texels by one).
-void corner(const Vec3& colour, const Box::TexCoord& texCoord, const Vec3& position) {
-    glColor3f(colour.x, colour.y, colour.z);
-    glTexCoord2f(texCoord.u, texCoord.v);
-    glVertex3fv(position.data());
-}
-
 // The faces given by the mask as quads of the batch being drawn, in one colour.
 void emitFaces(const Box& box, unsigned faces, const Vec3& colour) {
     for (int f = 0; f < 6; ++f) {
@@ -90,22 +81,23 @@ void emitFaces(const Box& box, unsigned faces, const Vec3& colour) {
             continue;
         }
         for (int k = 0; k < 4; ++k) {
-            corner(colour, box.texCoords[k], box.cubeCorners[faceCorners[f][k]]);
+            colouredCorner(colour.data(), box.texCoords[k].u, box.texCoords[k].v,
+                           box.cubeCorners[faceCorners[f][k]].data());
         }
     }
 }
 
 // Runs of hidden boxes drawn as one quad batch with the atlas bound. With opaque cube tiles
 // the cubes are drawn without blending: a fully opaque texel blends to itself, so no cube
-// pixel changes, and llvmpipe no longer reads back and mixes every pixel a cube covers
-// (about a tenth of the frame with every other safe box of Complex revealed). On a board that
-// draws nothing but cubes, boxes of one colour whose channels are all 0 or 1 share a run and
-// the alpha test is off too. Anywhere else every box gets a batch, and a bind, of its own and
-// the alpha test stays on, as in the main loop's state: llvmpipe can round a tinted texel
-// differently once several boxes reach it in one draw (Mesa joins batches with no state
-// change between them, hence the bind), and next to labels and outlines such pixels would no
-// longer stay single ones on a colour edge. Anything else drawn first ends the run and gives
-// back the main loop's state, so cubes, outlines and labels keep their order.
+// pixel changes, and the rasteriser need not read back and mix every pixel a cube covers. On
+// a board that draws nothing but cubes, boxes of one colour whose channels are all 0 or 1
+// share a run and the alpha test is off too. Anywhere else every box gets a batch, and a
+// bind, of its own and the alpha test stays on, as in the main loop's state: llvmpipe can
+// round a tinted texel differently once several boxes reach it in one draw (Mesa joins
+// batches with no state change between them, hence the bind) or once the alpha test is off,
+// and next to labels and outlines such pixels would not stay single ones on a colour edge.
+// Anything else drawn first ends the run and gives back the main loop's state, so cubes,
+// outlines and labels keep their order.
 class CubeRun {
 public:
     CubeRun(bool opaque, bool cubesOnly) : opaque(opaque), cubesOnly(cubesOnly) {}
@@ -176,7 +168,7 @@ void drawLabel(const Box& box) {
     glBindTexture(GL_TEXTURE_2D, atlasTextureId());
     glBegin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {
-        corner(box.color, box.texCoords[k], box.labelCorners[k]);
+        colouredCorner(box.color.data(), box.texCoords[k].u, box.texCoords[k].v, box.labelCorners[k].data());
     }
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -202,7 +194,6 @@ RevealedLook revealedLook(const Box& box, const Settings& settings) {
 // towards the eye when the eye lies on the outer side of its plane; the corners of a face go
 // counter-clockwise seen from outside, as GL's front faces do.
 void drawFrontFaceEdges(const Box& box, const Vec3& eye) {
-    glColor3f(black.x, black.y, black.z);
     glBegin(GL_LINES);
     for (const auto& face : faceCorners) {
         const Vec3& first = box.cubeCorners[face[0]];
@@ -211,8 +202,8 @@ void drawFrontFaceEdges(const Box& box, const Vec3& eye) {
             continue;
         }
         for (int k = 0; k < 4; ++k) {
-            glVertex3fv(box.cubeCorners[face[k]].data());
-            glVertex3fv(box.cubeCorners[face[(k + 1) % 4]].data());
+            colouredCorner(black.data(), box.cubeCorners[face[k]].data());
+            colouredCorner(black.data(), box.cubeCorners[face[(k + 1) % 4]].data());
         }
     }
     glEnd();
@@ -220,7 +211,7 @@ void drawFrontFaceEdges(const Box& box, const Vec3& eye) {
 
 void drawRevealed(Box& box, RevealedLook look, const Camera& camera) {
     if (look.outline) {
-        if (!glEmulated) {
+        if (glPolygonModeWorks) {
             glPolygonMode(GL_FRONT, GL_LINE);
             box.drawCube(black);
         } else {
