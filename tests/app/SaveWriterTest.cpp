@@ -51,7 +51,7 @@ TEST_F(SaveWriterTest, AHeldLockIsWaitedForWithTheNewestSnapshot) {
     EXPECT_EQ(stored().soundVolume, 30);
     const std::optional<DataFile::Snapshot> landed = writer.takeLanded();
     ASSERT_TRUE(landed);
-    EXPECT_EQ(landed->changes, settings.changes);
+    EXPECT_EQ(landed->changes, settings.snapshot().changes);
     EXPECT_FALSE(writer.takeLanded()) << "each landed save is taken once";
 }
 
