@@ -61,7 +61,7 @@ bool Application::finishSaving() {
     if (landed) {
         settings->saveLanded(*landed);
     }
-    return done && landed && landed->changes == settings->changes;
+    return done && landed && settings->holdsAllChanges(*landed);
 }
 
 void Application::quit() {

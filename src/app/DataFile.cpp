@@ -5,9 +5,14 @@
 #include "platform/Folders.h"
 #include "platform/Storage.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace DataFile {
 
@@ -15,6 +20,145 @@ namespace {
 
 // A temporary file of a save this old is no longer being written by anyone alive.
 constexpr double leftoverAgeSeconds = 60.0;
+
+// How long a start waits for a file another program holds.
+constexpr auto unreadableRetry = std::chrono::seconds(2);
+
+// One of the three best times, by difficulty index: an 8-byte double.
+struct BestTime {
+    std::size_t difficulty;
+};
+
+// Where a stored value stands in the file and which value of Settings it is; its type gives
+// its size: a flag is one byte (0 or 1), an option a little-endian integer of its own width
+// (the enumerations four bytes), a best time a little-endian double.
+struct FieldFormat {
+    std::size_t offset;
+    std::variant<bool Settings::*, std::int16_t Settings::*, std::int32_t Settings::*,
+                 ColourblindMode Settings::*, CameraDragButton Settings::*, WireframeMode Settings::*,
+                 BestTime>
+        member;
+};
+
+// The file: the 4-byte version, then these, in Field order.
+constexpr FieldFormat formats[FieldCount] = {{4, &Settings::gimbalLocked},
+                                             {5, &Settings::hideSaturatedIndicators},
+                                             {6, &Settings::shrinkMarkedBoxes},
+                                             {7, &Settings::colourblindMode},
+                                             {11, &Settings::cameraDragButton},
+                                             {15, &Settings::dragSensitivity},
+                                             {19, &Settings::dragThreshold},
+                                             {23, &Settings::soundVolume},
+                                             {25, &Settings::wireframeMode},
+                                             {29, BestTime{0}},
+                                             {37, BestTime{1}},
+                                             {45, BestTime{2}}};
+
+template <typename T> struct MemberOf;
+template <typename T> struct MemberOf<T Settings::*> { using type = T; };
+
+// The bytes a field takes in the file.
+constexpr std::size_t sizeOf(const FieldFormat& format) {
+    return std::visit(
+        [](auto member) -> std::size_t {
+            if constexpr (std::is_same_v<decltype(member), BestTime>) {
+                return sizeof(double);
+            } else {
+                return sizeof(typename MemberOf<decltype(member)>::type);
+            }
+        },
+        format.member);
+}
+
+// Each field starts where the one before it ends, and the last ends with the file.
+constexpr bool fieldsFillTheFile() {
+    std::size_t end = sizeof(std::uint32_t);
+    for (const FieldFormat& format : formats) {
+        if (format.offset != end) {
+            return false;
+        }
+        end += sizeOf(format);
+    }
+    return end == Settings::fileSize;
+}
+static_assert(fieldsFillTheFile());
+
+// Little-endian field access on the file image, independent of the host's byte order.
+template <typename T> T readLittle(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    }
+    T value;
+    if constexpr (sizeof(T) == 8) {
+        std::memcpy(&value, &bits, sizeof(T));
+    } else {
+        using U = std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                                     std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>;
+        const U narrow = static_cast<U>(bits);
+        std::memcpy(&value, &narrow, sizeof(T));
+    }
+    return value;
+}
+
+template <typename T> void writeLittle(unsigned char* p, T value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        p[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
+}
+
+// A best time as the game keeps it: NaN and infinities cannot be shown or beaten, so they
+// count as no record; -0.0 is the time 0 (it would print as "0-0.0" and nothing beats it).
+double storedTime(double time) {
+    if (!std::isfinite(time)) {
+        return -1.0;
+    }
+    return time == 0.0 ? 0.0 : time;
+}
+
+void readField(Settings& settings, const FieldFormat& format, const unsigned char* bytes) {
+    const unsigned char* at = bytes + format.offset;
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, BestTime>) {
+                settings.bestTimes[member.difficulty] = storedTime(readLittle<double>(at));
+            } else {
+                using T = typename MemberOf<M>::type;
+                if constexpr (std::is_same_v<T, bool>) {
+                    settings.*member = *at != 0;
+                } else if constexpr (std::is_enum_v<T>) {
+                    settings.*member = static_cast<T>(readLittle<std::underlying_type_t<T>>(at));
+                } else {
+                    settings.*member = readLittle<T>(at);
+                }
+            }
+        },
+        format.member);
+}
+
+void writeField(const Settings& settings, const FieldFormat& format, unsigned char* bytes) {
+    unsigned char* at = bytes + format.offset;
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, BestTime>) {
+                writeLittle(at, settings.bestTimes[member.difficulty]);
+            } else {
+                using T = typename MemberOf<M>::type;
+                if constexpr (std::is_same_v<T, bool>) {
+                    *at = settings.*member ? 1 : 0;
+                } else if constexpr (std::is_enum_v<T>) {
+                    writeLittle(at, static_cast<std::underlying_type_t<T>>(settings.*member));
+                } else {
+                    writeLittle(at, settings.*member);
+                }
+            }
+        },
+        format.member);
+}
 
 bool isRecord(double time) {
     return std::isfinite(time) && time >= 0.0;
@@ -27,12 +171,47 @@ std::string withReason(const std::string& what, const Files::FileSave& file) {
 
 } // namespace
 
+bool readImage(Settings& settings, const unsigned char* bytes, std::size_t size) {
+    if (size < Settings::fileSize || readLittle<std::uint32_t>(bytes) != Settings::fileVersion) {
+        return false;
+    }
+    for (const FieldFormat& format : formats) {
+        readField(settings, format, bytes);
+    }
+    return true;
+}
+
+std::vector<unsigned char> image(const Settings& settings) {
+    std::vector<unsigned char> bytes(Settings::fileSize);
+    writeLittle(bytes.data(), Settings::fileVersion);
+    for (const FieldFormat& format : formats) {
+        writeField(settings, format, bytes.data());
+    }
+    return bytes;
+}
+
+Files::ReadResult readAtStart(const std::string& path, std::vector<unsigned char>& bytes) {
+    Files::ReadResult found = Files::readFile(path, Settings::fileSize, bytes);
+    // Another program (a virus scanner, a backup) may hold the file for a moment.
+    const auto giveUp = std::chrono::steady_clock::now() + unreadableRetry;
+    while (found == Files::ReadResult::Unreadable && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        found = Files::readFile(path, Settings::fileSize, bytes);
+    }
+    if (found == Files::ReadResult::Unreadable) {
+        std::fprintf(stderr, "quorvel: cannot read %s; playing with the default options, the file is kept\n",
+                     path.c_str());
+    }
+    return found;
+}
+
 unsigned differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     unsigned fields = 0;
     for (unsigned field = 0; field < FieldCount; ++field) {
-        const Place& place = places[field];
-        if (a.size() < place.offset + place.size || b.size() < place.offset + place.size ||
-            std::memcmp(a.data() + place.offset, b.data() + place.offset, place.size) != 0) {
+        const std::size_t offset = formats[field].offset;
+        const std::size_t size = sizeOf(formats[field]);
+        if (a.size() < offset + size || b.size() < offset + size ||
+            std::memcmp(a.data() + offset, b.data() + offset, size) != 0) {
             fields |= 1u << field;
         }
     }
@@ -47,18 +226,16 @@ std::vector<unsigned char> merge(const std::vector<unsigned char>& stored,
     if (!theirs.readFileImage(stored.data(), stored.size())) {
         return mine.fileImage();
     }
-    // Both read back through the game's own reader, so that odd flag bytes and times that
-    // are not records come out as the game writes them.
-    std::vector<unsigned char> merged = theirs.fileImage();
-    const std::vector<unsigned char> own = mine.fileImage();
+    // Both are read through the game's own reader, so that odd flag bytes and times that
+    // are not records come out as the game writes them: the stored values, with this copy's
+    // changed options put in.
+    Settings result = theirs;
+    const std::vector<unsigned char> ownImage = mine.fileImage();
     for (unsigned field = 0; field < SimpleTimeField; ++field) {
         if ((changed & (1u << field)) != 0) {
-            std::memcpy(merged.data() + places[field].offset, own.data() + places[field].offset,
-                        places[field].size);
+            readField(result, formats[field], ownImage.data());
         }
     }
-    Settings result;
-    result.readFileImage(merged.data(), merged.size());
     // This copy's time, unless the stored one is a record that beats it.
     for (std::size_t i = 0; i < result.bestTimes.size(); ++i) {
         const double stored = theirs.bestTimes[i];
@@ -66,6 +243,37 @@ std::vector<unsigned char> merge(const std::vector<unsigned char>& stored,
         result.bestTimes[i] = isRecord(stored) && (!isRecord(own) || stored < own) ? stored : own;
     }
     return result.fileImage();
+}
+
+void History::loaded(std::vector<unsigned char> image) {
+    savedImage = std::move(image);
+}
+
+void History::noteChange(Field field) {
+    changedAt[field] = ++changes;
+}
+
+Snapshot History::snapshot(const std::string& dataFolder, std::vector<unsigned char> image) const {
+    Snapshot snapshot;
+    snapshot.dataFolder = dataFolder;
+    snapshot.image = std::move(image);
+    snapshot.changed = differences(snapshot.image, savedImage.empty() ? Settings().fileImage() : savedImage);
+    for (unsigned field = 0; field < FieldCount; ++field) {
+        if (changedAt[field] != 0) {
+            snapshot.changed |= 1u << field;
+        }
+    }
+    snapshot.changes = changes;
+    return snapshot;
+}
+
+void History::landed(const Snapshot& snapshot) {
+    savedImage = snapshot.image;
+    for (std::uint64_t& change : changedAt) {
+        if (change <= snapshot.changes) {
+            change = 0;
+        }
+    }
 }
 
 void Messages::say(Kind kind, const std::string& line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -7,13 +8,16 @@
 #include <string>
 #include <vector>
 
+struct Settings;
+
 namespace Files {
 class FileSave;
-}
+enum class ReadResult;
+} // namespace Files
 
-// data.bin as several copies of the game share it: which stored values a copy changed, how
-// its save merges with what another copy stored since, and what the player is told when a
-// save does not land.
+// data.bin: its 53 bytes, and the file as several copies of the game share it: which stored
+// values a copy changed, how its save merges with what another copy stored since, and what
+// the player is told when a save does not land.
 namespace DataFile {
 
 // The stored values, in the order they stand in the file: the nine options, then the best
@@ -36,16 +40,21 @@ enum Field : unsigned {
 inline constexpr unsigned optionFields = (1u << SimpleTimeField) - 1;
 inline constexpr unsigned timeFields = ((1u << FieldCount) - 1) & ~optionFields;
 
-// Where each field stands in the 53-byte file (after the 4-byte version).
-struct Place {
-    std::size_t offset;
-    std::size_t size;
-};
-inline constexpr Place places[FieldCount] = {{4, 1},  {5, 1},  {6, 1},  {7, 4},  {11, 4}, {15, 4},
-                                             {19, 4}, {23, 2}, {25, 4}, {29, 8}, {37, 8}, {45, 8}};
-
 // Beside data.bin's final target; it only ever holds the lock, and stays.
 inline constexpr const char* lockFileName = "data.bin.lock";
+// How long a save on the calling thread waits for another copy's save.
+inline constexpr double lockWaitSeconds = 2.0;
+
+// The stored part of settings from a file image: false (and nothing changed) when the image
+// is short or of another version.
+bool readImage(Settings& settings, const unsigned char* bytes, std::size_t size);
+// The 53-byte file image of the stored part of settings.
+std::vector<unsigned char> image(const Settings& settings);
+
+// Reads the file at path into bytes for the start of a game. A file another program holds
+// (a virus scanner, a backup) is tried again for about two seconds; one that still cannot be
+// read is said on standard error.
+Files::ReadResult readAtStart(const std::string& path, std::vector<unsigned char>& bytes);
 
 // The fields in which two file images differ.
 unsigned differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
@@ -102,6 +111,29 @@ private:
     }
     mutable std::mutex mutex;
     unsigned said = 0;
+};
+
+// What one copy keeps about its own saves: the file image as it last loaded or saved it,
+// each field's latest noted change (0: none since a save landed), the count of noted changes
+// and the lines said about failed saves.
+class History {
+public:
+    // The copy's values now count as what is in the file.
+    void loaded(std::vector<unsigned char> image);
+    void noteChange(Field field);
+    // What a save of this copy writes now, with image the copy's file image: the noted
+    // fields and every field that differs from what was last loaded or saved.
+    Snapshot snapshot(const std::string& dataFolder, std::vector<unsigned char> image) const;
+    // A save of snapshot landed: its changes are in the file; later changes stay noted.
+    void landed(const Snapshot& snapshot);
+    bool holdsAllChanges(const Snapshot& snapshot) const { return snapshot.changes == changes; }
+    Messages& messages() { return said; }
+
+private:
+    std::vector<unsigned char> savedImage;
+    std::array<std::uint64_t, FieldCount> changedAt{};
+    std::uint64_t changes = 0;
+    Messages said;
 };
 
 enum class Outcome { Saved, Failed };

@@ -66,7 +66,8 @@ int Application::start() {
 
     // Behind the main menu: a fresh Simple board, but no game under way.
     difficulty = 0;
-    board.setup(4, 4, 4, 16);
+    const Gui::Difficulty& simple = Gui::difficulties[difficulty];
+    board.setup(simple.edge, simple.edge, simple.edge, simple.bombs);
     newGame();
     gameState = NoGame;
     return -1;

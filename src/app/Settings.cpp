@@ -3,57 +3,8 @@
 #include "platform/Files.h"
 #include "platform/Gl.h"
 
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// Little-endian field access on the file image, independent of the host's byte order.
-template <typename T> T readLittle(const unsigned char* p) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    }
-    T value;
-    if constexpr (sizeof(T) == 8) {
-        std::memcpy(&value, &bits, sizeof(T));
-    } else {
-        using U = std::conditional_t<sizeof(T) == 4, std::uint32_t,
-                                     std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>;
-        const U narrow = static_cast<U>(bits);
-        std::memcpy(&value, &narrow, sizeof(T));
-    }
-    return value;
-}
-
-template <typename T> void writeLittle(std::vector<unsigned char>& out, T value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(T));
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-    }
-}
-
-// A best time as the game keeps it: NaN and infinities cannot be shown or beaten, so they
-// count as no record; -0.0 is the time 0 (it would print as "0-0.0" and nothing beats it).
-double storedTime(double time) {
-    if (!std::isfinite(time)) {
-        return -1.0;
-    }
-    return time == 0.0 ? 0.0 : time;
-}
-
-// How long a start waits for a file another program holds, and a save for another copy's
-// save.
-constexpr auto unreadableRetry = std::chrono::seconds(2);
-constexpr double lockWaitSeconds = 2.0;
-
-} // namespace
 
 std::array<std::int32_t, KeyActionCount> Settings::defaultKeyBindings() {
     std::array<std::int32_t, KeyActionCount> keys{};
@@ -91,93 +42,43 @@ void Settings::loadSettings() {
         return;
     }
     std::vector<unsigned char> bytes;
-    Files::ReadResult found = Files::readFile(dataFilePath(), fileSize, bytes);
-    // Another program (a virus scanner, a backup) may hold the file for a moment.
-    const auto giveUp = std::chrono::steady_clock::now() + unreadableRetry;
-    while (found == Files::ReadResult::Unreadable && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        found = Files::readFile(dataFilePath(), fileSize, bytes);
-    }
-    if (found == Files::ReadResult::Unreadable) {
-        // The defaults count as what was loaded: the file's own values stay wherever the
-        // player changes nothing.
-        savedImage = fileImage();
-        std::fprintf(stderr, "quorvel: cannot read %s; playing with the default options, the file is kept\n",
-                     dataFilePath().c_str());
-        return;
-    }
+    const Files::ReadResult found = DataFile::readAtStart(dataFilePath(), bytes);
     // A short file or another version is not ours to half-read: every stored value falls
-    // back to its default, and the next save rewrites the file in this format.
+    // back to its default, and the next save rewrites the file in this format. A file that
+    // cannot be read leaves the defaults, and they count as what was loaded: the file's own
+    // values stay wherever the player changes nothing.
     if (found == Files::ReadResult::Read && !readFileImage(bytes.data(), bytes.size())) {
         resetToDefaults();
     }
-    savedImage = fileImage();
+    history.loaded(fileImage());
 }
 
 bool Settings::readFileImage(const unsigned char* bytes, std::size_t size) {
-    if (size < fileSize || readLittle<std::uint32_t>(bytes) != fileVersion) {
-        return false;
-    }
-    gimbalLocked = bytes[4] != 0;
-    hideSaturatedIndicators = bytes[5] != 0;
-    shrinkMarkedBoxes = bytes[6] != 0;
-    colourblindMode = static_cast<ColourblindMode>(readLittle<std::int32_t>(bytes + 7));
-    cameraDragButton = static_cast<CameraDragButton>(readLittle<std::int32_t>(bytes + 11));
-    dragSensitivity = readLittle<std::int32_t>(bytes + 15);
-    dragThreshold = readLittle<std::int32_t>(bytes + 19);
-    soundVolume = readLittle<std::int16_t>(bytes + 23);
-    wireframeMode = static_cast<WireframeMode>(readLittle<std::int32_t>(bytes + 25));
-    for (int i = 0; i < 3; ++i) {
-        bestTimes[i] = storedTime(readLittle<double>(bytes + 29 + 8 * i));
-    }
-    return true;
+    return DataFile::readImage(*this, bytes, size);
 }
 
 std::vector<unsigned char> Settings::fileImage() const {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(fileSize);
-    writeLittle<std::uint32_t>(bytes, fileVersion);
-    bytes.push_back(gimbalLocked ? 1 : 0);
-    bytes.push_back(hideSaturatedIndicators ? 1 : 0);
-    bytes.push_back(shrinkMarkedBoxes ? 1 : 0);
-    writeLittle(bytes, static_cast<std::int32_t>(colourblindMode));
-    writeLittle(bytes, static_cast<std::int32_t>(cameraDragButton));
-    writeLittle(bytes, dragSensitivity);
-    writeLittle(bytes, dragThreshold);
-    writeLittle(bytes, soundVolume);
-    writeLittle(bytes, static_cast<std::int32_t>(wireframeMode));
-    for (double time : bestTimes) {
-        writeLittle(bytes, time);
-    }
-    return bytes;
+    return DataFile::image(*this);
 }
 
 void Settings::noteChange(DataFile::Field field) {
-    changedAt[field] = ++changes;
+    history.noteChange(field);
 }
 
 DataFile::Snapshot Settings::snapshot() const {
-    DataFile::Snapshot snapshot;
-    snapshot.dataFolder = dataFolder;
-    snapshot.image = fileImage();
-    snapshot.changed =
-        DataFile::differences(snapshot.image, savedImage.empty() ? Settings().fileImage() : savedImage);
-    for (unsigned field = 0; field < DataFile::FieldCount; ++field) {
-        if (changedAt[field] != 0) {
-            snapshot.changed |= 1u << field;
-        }
-    }
-    snapshot.changes = changes;
-    return snapshot;
+    return history.snapshot(dataFolder, fileImage());
 }
 
 void Settings::saveLanded(const DataFile::Snapshot& snapshot) {
-    savedImage = snapshot.image;
-    for (std::uint64_t& change : changedAt) {
-        if (change <= snapshot.changes) {
-            change = 0;
-        }
-    }
+    history.landed(snapshot);
+}
+
+bool Settings::holdsAllChanges(const DataFile::Snapshot& snapshot) const {
+    return history.holdsAllChanges(snapshot);
+}
+
+void Settings::countAsLoaded(const std::vector<unsigned char>& image) {
+    history.loaded(image);
 }
 
 bool Settings::saveSettings() {
@@ -185,7 +86,7 @@ bool Settings::saveSettings() {
         return false;
     }
     const DataFile::Snapshot now = snapshot();
-    if (DataFile::saveNow(now, lockWaitSeconds, messages) != DataFile::Outcome::Saved) {
+    if (DataFile::saveNow(now, DataFile::lockWaitSeconds, history.messages()) != DataFile::Outcome::Saved) {
         return false;
     }
     saveLanded(now);

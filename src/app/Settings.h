@@ -43,7 +43,8 @@ enum class WireframeMode : std::int32_t { None = 0, IndicatorFields = 1, AllFiel
 enum class ColourblindMode : std::int32_t { UseColours = 0, UseColoursAndSymbols = 1, UseSymbols = 2 };
 
 // The player's options, the fixed key bindings, the best times and the two folders.
-// The stored part lives in data.bin (53 bytes, little-endian, version 1).
+// The stored part lives in data.bin (53 bytes, little-endian, version 1; DataFile holds its
+// layout and the saving).
 struct Settings {
     static constexpr std::uint32_t fileVersion = 1;
     static constexpr std::size_t fileSize = 53;
@@ -99,12 +100,15 @@ struct Settings {
     DataFile::Snapshot snapshot() const;
     // A save of snapshot landed: its changes are in the file.
     void saveLanded(const DataFile::Snapshot& snapshot);
+    // Whether snapshot holds every change noted so far.
+    bool holdsAllChanges(const DataFile::Snapshot& snapshot) const;
 
-    // Not stored: the file image as this copy last loaded or saved it (empty: the defaults),
-    // each field's latest noted change (0: none since a save landed) and the count of
-    // noted changes; the lines said about failed saves.
-    std::vector<unsigned char> savedImage;
-    std::array<std::uint64_t, DataFile::FieldCount> changedAt{};
-    std::uint64_t changes = 0;
-    DataFile::Messages messages;
+    // Counts image, just read into the stored part, as what this copy last loaded: its next
+    // save takes none of it for changes of its own.
+    void countAsLoaded(const std::vector<unsigned char>& image);
+
+private:
+    // What this copy last loaded or saved, the changes noted since and the lines said about
+    // failed saves.
+    DataFile::History history;
 };

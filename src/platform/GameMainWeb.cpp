@@ -163,7 +163,7 @@ EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
     }
     // As if read from the file: the game's next save does not take the stored values for
     // changes of its own.
-    mine.savedImage = merged;
+    mine.countAsLoaded(merged);
     if (mine.gimbalLocked != app->camera.gimbalLocked) {
         app->camera.gimbalLocked = mine.gimbalLocked;
         app->camera.reset();

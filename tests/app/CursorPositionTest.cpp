@@ -1,4 +1,4 @@
-#include "scene/GameFixture.h"
+#include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // temporary files dead copies leave behind.
 #include "app/DataFile.h"
 #include "app/Settings.h"
-#include "support/TempFolder.h"
+#include "support/DataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,17 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 Settings().fileImage()}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
-class SharedDataFile : public ::testing::Test {
+// Copies of the game sharing one data folder: each copy() starts as a game does, with what
+// data.bin holds then.
+class SharedDataFile : public ::testing::Test, protected DataFolder {
 protected:
-    TempFolder folder;
-
-    Settings copy() {
-        Settings settings;
-        settings.dataFolder = folder.withSlash();
-        settings.loadSettings();
-        return settings;
-    }
-    Settings stored() { return copy(); }
+    Settings copy() const { return stored(); }
 };
 
 // Two copies that change different options both keep their change, in either order of

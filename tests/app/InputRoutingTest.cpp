@@ -1,4 +1,4 @@
-#include "scene/GameFixture.h"
+#include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -388,22 +388,14 @@ protected:
     static constexpr int gridCount = 640 / gridStep;
     std::vector<int> boxesOnGrid() {
         app->board.render();
-        GLdouble modelView[16];
-        GLdouble projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GlTransform drawn;
         std::vector<int> boxes;
         for (int row = 0; row < gridCount; ++row) {
             for (int column = 0; column < gridCount; ++column) {
                 Vec3 ends[2];
                 for (int depth = 0; depth < 2; ++depth) {
-                    GLdouble p[3];
-                    gluUnProject(column * gridStep, viewport[3] - row * gridStep, depth, modelView,
-                                 projection, viewport, &p[0], &p[1], &p[2]);
-                    ends[depth] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                   static_cast<float>(p[2])};
+                    ends[depth] =
+                        drawn.unproject(column * gridStep, drawn.viewport[3] - row * gridStep, depth);
                 }
                 board().rayOrigin = ends[0];
                 board().rayDirection = normalized(ends[1] - ends[0]);

@@ -3,7 +3,7 @@
 #include "app/SaveWriter.h"
 #include "app/Settings.h"
 #include "platform/Files.h"
-#include "support/TempFolder.h"
+#include "support/DataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,12 @@
 
 namespace {
 
-class SaveWriterTest : public ::testing::Test {
+class SaveWriterTest : public ::testing::Test, protected DataFolder {
 protected:
-    TempFolder folder;
-    Settings settings;
-
-    void SetUp() override { settings.dataFolder = folder.withSlash(); }
-
     DataFile::Snapshot withVolume(int volume) {
         settings.soundVolume = static_cast<std::int16_t>(volume);
         settings.noteChange(DataFile::VolumeField);
         return settings.snapshot();
-    }
-    Settings stored() const {
-        Settings read;
-        read.dataFolder = folder.withSlash();
-        read.loadSettings();
-        return read;
     }
     bool exists() const { return std::filesystem::exists(folder.path() / "data.bin"); }
 };
@@ -51,7 +40,7 @@ TEST_F(SaveWriterTest, AHeldLockIsWaitedForWithTheNewestSnapshot) {
     EXPECT_EQ(stored().soundVolume, 30);
     const std::optional<DataFile::Snapshot> landed = writer.takeLanded();
     ASSERT_TRUE(landed);
-    EXPECT_EQ(landed->changes, settings.changes);
+    EXPECT_EQ(landed->changes, settings.snapshot().changes);
     EXPECT_FALSE(writer.takeLanded()) << "each landed save is taken once";
 }
 

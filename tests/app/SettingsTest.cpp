@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "gui/TimeFormat.h"
+#include "support/DataFolder.h"
 #include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
@@ -64,12 +65,8 @@ const Bytes defaultFile = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF, // -1.0
 };
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public ::testing::Test, protected DataFolder {
 protected:
-    TempFolder folder;
-    Settings settings;
-
-    void SetUp() override { settings.dataFolder = folder.withSlash(); }
     std::string path() const { return settings.dataFilePath(); }
 
     static void changeEverything(Settings& s) {

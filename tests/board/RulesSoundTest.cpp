@@ -1,7 +1,7 @@
 #include "board/Board.h"
 
-#include "board/RulesGame.h"
 #include "platform/AudioEngine.h"
+#include "support/RulesGame.h"
 #include "support/TempFolder.h"
 #include "support/WaveOutput.h"
 

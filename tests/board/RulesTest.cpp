@@ -1,7 +1,7 @@
 #include "board/Board.h"
 
-#include "board/BoardProbe.h"
-#include "board/RulesGame.h"
+#include "support/BoardProbe.h"
+#include "support/RulesGame.h"
 #include "support/WholeGame.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +141,7 @@ TEST(RulesTest, RandomPlayKeepsEveryInvariant) {
                 game.app->board.refreshHover();
                 const bool over = game.app->gameState == Over;
                 ASSERT_TRUE(boardInvariantsHold(game.app->board, over, over && !game.app->won))
-                    << "difficulty " << difficulty.count << " seed " << seed << " step " << step;
+                    << "difficulty " << difficulty.edge << " seed " << seed << " step " << step;
             }
         }
     }

@@ -1,4 +1,4 @@
-#include "gui/GameHarness.h"
+#include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
 

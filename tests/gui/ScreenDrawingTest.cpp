@@ -1,4 +1,5 @@
-#include "gui/GameHarness.h"
+#include "support/GameHarness.h"
+#include "support/ReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,8 @@ Image grab(const Application& app) {
     Image image;
     image.width = app.framebufferWidth;
     image.height = app.framebufferHeight;
-    std::vector<unsigned char> raw(3 * static_cast<std::size_t>(image.width) * image.height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+    const std::vector<unsigned char> raw = readPixels(image.width, image.height, GL_RGB);
     image.rgb.resize(raw.size());
     const std::size_t row = 3 * static_cast<std::size_t>(image.width);
     for (int y = 0; y < image.height; ++y) {

@@ -1,6 +1,6 @@
 // The click and hover sounds as really played: a child run of this test program mixes
 // through OpenAL Soft's wave backend into a file, and the parent reads the bursts back.
-#include "gui/GameHarness.h"
+#include "support/GameHarness.h"
 #include "support/Process.h"
 #include "support/WaveOutput.h"
 

@@ -5,6 +5,7 @@
 #include "resources/Resources.h"
 #include "resources/TgaTestFiles.h"
 #include "support/GlWindow.h"
+#include "support/ReadBack.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -270,11 +271,7 @@ TEST(MediaPreload, IsJoinedWhenItGoesUntaken) {
 
 std::vector<unsigned char> firstFrame(Application& app) {
     app.drawFrame();
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(app.framebufferWidth) * app.framebufferHeight *
-                                      4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, app.framebufferWidth, app.framebufferHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return readPixels(app.framebufferWidth, app.framebufferHeight);
 }
 
 // The whole game started the way the entry point starts it, against a game that loads its

@@ -1,5 +1,6 @@
 #include "resources/Texture.h"
-#include "scene/GameFixture.h"
+#include "support/GameFixture.h"
+#include "support/ReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@ bool near(Rgb a, Rgb b, int tolerance = 2) {
 // The colour buffer as drawn, addressed like the window: x from the left, y from the top.
 class Frame {
 public:
-    Frame(int width, int height)
-        : width(width), height(height), pixels(static_cast<std::size_t>(width) * height * 4) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
+    Frame(int width, int height) : width(width), height(height), pixels(readPixels(width, height)) {}
     Rgb at(int x, int y) const {
         const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};

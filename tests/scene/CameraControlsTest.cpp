@@ -1,6 +1,6 @@
 #include "scene/CameraControls.h"
 
-#include "scene/GameFixture.h"
+#include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 #include "resources/Resources.h"
 #include "resources/Texture.h"
 #include "resources/TgaImage.h"
-#include "scene/GameFixture.h"
+#include "support/GameFixture.h"
+#include "support/ReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +101,7 @@ struct Picture {
     int height = 0;
     std::vector<unsigned char> rgba;
 
-    static Picture read(int width, int height) {
-        Picture p{width, height, std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 4)};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-        return p;
-    }
+    static Picture read(int width, int height) { return Picture{width, height, readPixels(width, height)}; }
     const unsigned char* at(int x, int y) const {
         return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     }
@@ -662,16 +658,14 @@ protected:
     PlayedScene arrange(std::uint32_t seed) {
         SceneDice dice(seed);
         Settings& settings = game->settings;
-        const int difficulty = dice.between(0, 2);
-        const int count = 4 + 2 * difficulty;
-        const int bombs[] = {16, 48, 128};
+        const Gui::Difficulty& difficulty = Gui::difficulties[dice.between(0, 2)];
         settings.wireframeMode = static_cast<WireframeMode>(dice.between(0, 2));
         settings.hideSaturatedIndicators = dice.chance(0.5);
         settings.shrinkMarkedBoxes = dice.chance(0.5);
         settings.colourblindMode = static_cast<ColourblindMode>(dice.between(0, 2));
         settings.gimbalLocked = dice.chance(0.5);
         camera().gimbalLocked = settings.gimbalLocked;
-        board().setup(count, count, count, bombs[difficulty]);
+        board().setup(difficulty.edge, difficulty.edge, difficulty.edge, difficulty.bombs);
         // Touching boxes most of the time, then a hair apart or anywhere up to the widest.
         const float spacing = dice.chance(0.6) ? 1.0f : (dice.chance(0.2) ? 1.0001f : dice.real(1.0f, 2.5f));
         board().spacing = spacing;
@@ -680,7 +674,7 @@ protected:
         app->newGame();
         board().fitCameraRange();
 
-        const int boxes = count * count * count;
+        const int boxes = static_cast<int>(board().boxes.size());
         // Some boards stay as a new game leaves them: nothing but hidden boxes.
         const bool untouched = dice.chance(0.15);
         const bool newGame = dice.chance(0.1);
@@ -719,7 +713,7 @@ protected:
             marked += box.marked ? 1 : 0;
         }
         std::ostringstream text;
-        text << count << "^3, spacing " << spacing << ", wireframing "
+        text << difficulty.edge << "^3, spacing " << spacing << ", wireframing "
              << static_cast<int>(settings.wireframeMode) << ", saturated "
              << (settings.hideSaturatedIndicators ? "hidden" : "shown") << ", shrink "
              << settings.shrinkMarkedBoxes << ", colourblind " << static_cast<int>(settings.colourblindMode)

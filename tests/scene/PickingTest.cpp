@@ -4,6 +4,7 @@
 #include "platform/Gl.h"
 #include "resources/Texture.h"
 #include "scene/Camera.h"
+#include "support/ReadBack.h"
 #include "support/WholeGame.h"
 
 #include <gtest/gtest.h>
@@ -323,23 +324,15 @@ TEST(PickingRay, TheRayFromTheDrawnViewIsTheRayReadBackFromGl) {
         const Size size = sizes[view % 3];
         Callbacks::framebufferSize(app.window, size.width, size.height);
         board.render();
-        GLdouble modelView[16];
-        GLdouble projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        ASSERT_EQ(viewport[2], size.width);
-        ASSERT_EQ(viewport[3], size.height);
+        const GlTransform drawn;
+        ASSERT_EQ(drawn.viewport[2], size.width);
+        ASSERT_EQ(drawn.viewport[3], size.height);
         for (int i = 0; i < 60; ++i) {
             const float x = i == 0 ? 0.0f : uniform(0.0f, static_cast<float>(size.width));
             const float y = i == 0 ? 0.0f : uniform(0.0f, static_cast<float>(size.height));
             Vec3 readBack[2];
             for (int depth = 0; depth < 2; ++depth) {
-                GLdouble p[3];
-                gluUnProject(x, size.height - y, depth, modelView, projection, viewport, &p[0], &p[1], &p[2]);
-                readBack[depth] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                   static_cast<float>(p[2])};
+                readBack[depth] = drawn.unproject(x, size.height - y, depth);
             }
             const Vec3 glOrigin = readBack[0];
             const Vec3 glDirection = normalized(readBack[1] - readBack[0]);

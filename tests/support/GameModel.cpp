@@ -46,20 +46,22 @@ GameModel::GameModel(std::uint32_t seed, int framebufferWidth, int framebufferHe
     application->framebufferHeight = framebufferHeight;
     // What the start of the main loop does before the first frame.
     application->currentView->layout();
-    application->difficulty = 0;
-    application->board.setup(4, 4, 4, 16);
+    chooseBoard(0);
     application->newGame();
     application->gameState = NoGame;
 }
 
 GameModel::~GameModel() = default;
 
-void GameModel::chooseDifficulty(int difficulty) {
-    static constexpr int edges[3] = {4, 6, 8};
-    static constexpr int bombs[3] = {16, 48, 128};
-    application->showView(application->playView);
+void GameModel::chooseBoard(int difficulty) {
+    const Gui::Difficulty& choice = Gui::difficulties[difficulty];
     application->difficulty = difficulty;
-    application->board.setup(edges[difficulty], edges[difficulty], edges[difficulty], bombs[difficulty]);
+    application->board.setup(choice.edge, choice.edge, choice.edge, choice.bombs);
+}
+
+void GameModel::chooseDifficulty(int difficulty) {
+    application->showView(application->playView);
+    chooseBoard(difficulty);
     application->newGame();
 }
 

@@ -62,6 +62,9 @@ public:
     Pixel project(const Vec3& world) const;
 
 private:
+    // The difficulty index and a fresh board of its size.
+    void chooseBoard(int difficulty);
+
     std::unique_ptr<WholeGame> game;
     Application* application = nullptr;
 };

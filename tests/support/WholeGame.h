@@ -2,24 +2,29 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
-#include "support/TempFolder.h"
+#include "support/DataFolder.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
-// A whole game on settings in a temporary folder: the real Application on default settings
-// whose data folder is a fresh temporary folder and whose media are the build's Resources.
-// Without start() it has no window, which is all the board's rules need; start() opens the
-// 640 x 640 window (under Xvfb) as the main loop does first, and the window is torn down
-// with the game.
-class WholeGame {
+// A whole game on a DataFolder's settings: the real Application on default settings whose
+// data folder is a fresh temporary folder and whose media are the build's Resources. Without
+// start() it has no window, which is all the board's rules need; start() opens the 640 x 640
+// window (under Xvfb) as the main loop does first, and the window is torn down with the game.
+//
+// The in-process fixtures make one chain, from the smallest up: DataFolder (settings on a
+// temporary folder), WholeGame, then on it RulesGame (a seeded board without a window),
+// GameHarness (the game started in its window, input through the window callbacks, frames),
+// GameFixture (a test on a GameHarness at the in-game screen) and GameModel (a game without
+// a window kept in step with the real binary). The real binary itself, a separate process
+// driven through xdotool, is GameSession; Player drives one with a GameModel beside it.
+class WholeGame : public DataFolder {
 public:
     // configure may change the settings before the Application is built from them.
     explicit WholeGame(const std::function<void(Settings&)>& configure = {},
                        const std::string& resourcesFolder = QUORVEL_RESOURCES_DIR) {
-        settings.dataFolder = folder.withSlash();
         settings.resourcesFolder = resourcesFolder;
         if (configure) {
             configure(settings);
@@ -46,8 +51,6 @@ public:
         return app->saveWriter.waitForSaves(std::chrono::steady_clock::now() + std::chrono::seconds(10));
     }
 
-    TempFolder folder;
-    Settings settings;
     std::unique_ptr<Application> app;
     bool started = false;
 };

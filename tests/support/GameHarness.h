@@ -2,19 +2,23 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "gui/Label.h"
 #include "platform/Gl.h"
 #include "support/WholeGame.h"
 
+#include <functional>
 #include <string>
 
 // The whole game in its 640 x 640 window (under Xvfb), driven frame by frame and fed input
-// through the window callbacks exactly as GLFW calls them.
+// through the window callbacks exactly as GLFW calls them: a WholeGame, started.
 class GameHarness : public WholeGame {
 public:
     explicit GameHarness(const std::string& resourcesFolder = QUORVEL_RESOURCES_DIR)
         : WholeGame({}, resourcesFolder) {
         start();
     }
+    // configure may change the settings before the Application is built from them.
+    explicit GameHarness(const std::function<void(Settings&)>& configure) : WholeGame(configure) { start(); }
 
     void key(int key, int action) { Callbacks::key(app->window, key, 0, action, 0); }
     // A press and its release.
@@ -22,7 +26,7 @@ public:
         key(k, GLFW_PRESS);
         key(k, GLFW_RELEASE);
     }
-    void moveTo(float x, float y) { Callbacks::cursorPosition(app->window, x, y); }
+    void moveTo(double x, double y) { Callbacks::cursorPosition(app->window, x, y); }
     void mouse(int button, int action) { Callbacks::mouseButton(app->window, button, action, 0); }
     void click(int button = GLFW_MOUSE_BUTTON_LEFT) {
         mouse(button, GLFW_PRESS);

@@ -3,22 +3,23 @@
 #include "app/Application.h"
 #include "platform/Gl.h"
 #include "scene/CameraControls.h"
-#include "support/WholeGame.h"
+#include "support/GameHarness.h"
+#include "support/ReadBack.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// The whole game in a real 640 x 640 window (under Xvfb), with the in-game screen current so
-// that every event the screen passes on reaches the board and the camera. Events are fed to
-// the window callbacks exactly as GLFW would deliver them; frames are drawn and advanced with
-// chosen frame times.
+// A test on the whole game in its window (a GameHarness) with the in-game screen current, so
+// that every event the screen passes on reaches the board and the camera, a known bomb
+// layout and the camera at rest. Frames are drawn and advanced with chosen frame times and
+// not swapped, so that a test can read back what a frame drew.
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        game = std::make_unique<WholeGame>([this](Settings& settings) { configure(settings); });
+        game = std::make_unique<GameHarness>([this](Settings& settings) { configure(settings); });
         app = game->app.get();
-        ASSERT_TRUE(game->start());
+        ASSERT_TRUE(game->started);
         // A game ready to play on the board behind the in-game screen.
         app->currentView = &app->playView;
         app->newGame();
@@ -39,12 +40,12 @@ protected:
     Board& board() { return app->board; }
     Camera& camera() { return app->camera; }
 
-    void press(int key) { Callbacks::key(app->window, key, 0, GLFW_PRESS, 0); }
-    void release(int key) { Callbacks::key(app->window, key, 0, GLFW_RELEASE, 0); }
-    void pressButton(int button) { Callbacks::mouseButton(app->window, button, GLFW_PRESS, 0); }
-    void releaseButton(int button) { Callbacks::mouseButton(app->window, button, GLFW_RELEASE, 0); }
-    void moveCursor(double x, double y) { Callbacks::cursorPosition(app->window, x, y); }
-    void scroll(double dy) { Callbacks::scroll(app->window, 0.0, dy); }
+    void press(int key) { game->key(key, GLFW_PRESS); }
+    void release(int key) { game->key(key, GLFW_RELEASE); }
+    void pressButton(int button) { game->mouse(button, GLFW_PRESS); }
+    void releaseButton(int button) { game->mouse(button, GLFW_RELEASE); }
+    void moveCursor(double x, double y) { game->moveTo(x, y); }
+    void scroll(double dy) { game->scroll(dy); }
 
     // One frame as the main loop runs it, minus the swap and the event polling.
     void frame(double dt = 0.0) {
@@ -65,17 +66,12 @@ protected:
     // drawn now.
     ScreenPoint screenOf(Vec3 p) {
         app->board.render();
-        GLdouble modelView[16];
-        GLdouble projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
+        const GlTransform drawn;
         GLdouble x = 0;
         GLdouble y = 0;
         GLdouble z = 0;
-        gluProject(p.x, p.y, p.z, modelView, projection, viewport, &x, &y, &z);
-        return {x, viewport[3] - y};
+        drawn.project(p, x, y, z);
+        return {x, drawn.viewport[3] - y};
     }
 
     // Puts the cursor over the box and lets a frame pick it. Returns whether the box came
@@ -97,10 +93,7 @@ protected:
         return -1;
     }
 
-    void click(int button) {
-        pressButton(button);
-        releaseButton(button);
-    }
+    void click(int button) { game->click(button); }
 
     int markedCount() const {
         int count = 0;
@@ -118,6 +111,6 @@ protected:
         return count;
     }
 
-    std::unique_ptr<WholeGame> game;
+    std::unique_ptr<GameHarness> game;
     Application* app = nullptr;
 };

@@ -1,31 +1,29 @@
 #pragma once
 
 #include "board/Board.h"
-#include "board/BoardProbe.h"
+#include "support/BoardProbe.h"
 #include "support/WholeGame.h"
 
 #include <cstdint>
 #include <vector>
 
-struct Difficulty {
-    int count;
-    int bombs;
-};
-inline constexpr Difficulty difficulties[] = {{4, 16}, {6, 48}, {8, 128}};
+using Gui::difficulties;
+using Gui::Difficulty;
 
 // A game on a fresh grid, as the difficulty screen starts one, with the boxes apart so that
-// aimAt picks exactly the box it names, and bomb placement seeded from `seed`.
+// aimAt picks exactly the box it names, and bomb placement seeded from `seed`: a WholeGame
+// without a window, which is all the rules need.
 struct RulesGame : WholeGame {
     Board& board = app->board;
 
-    explicit RulesGame(Difficulty difficulty = difficulties[0], std::uint32_t seed = 1) {
+    explicit RulesGame(const Difficulty& difficulty = difficulties[0], std::uint32_t seed = 1) {
         board.spacing = 1.5f;
         start(difficulty, seed);
     }
 
-    void start(Difficulty difficulty, std::uint32_t seed) {
+    void start(const Difficulty& difficulty, std::uint32_t seed) {
         board.randomSource = [seed] { return RandomSource::withSeed(seed); };
-        board.setup(difficulty.count, difficulty.count, difficulty.count, difficulty.bombs);
+        board.setup(difficulty.edge, difficulty.edge, difficulty.edge, difficulty.bombs);
         app->newGame();
     }
 
