@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Gl.h"
-#include "platform/StorageWeb.h"
+#include "platform/web/StorageWeb.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
