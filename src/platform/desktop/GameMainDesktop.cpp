@@ -2,27 +2,20 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
-#include "platform/Folders.h"
 #include "resources/MediaPreload.h"
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 
 int playGame(const std::function<void(Application&)>& prepare, const std::function<void()>& afterFrame) {
-    auto settings = std::make_unique<Settings>();
-    settings->resetToDefaults();
-    settings->dataFolder = Folders::userDataFolder();
-    if (settings->dataFolder.empty()) {
-        std::fprintf(stderr, "quorvel: no absolute folder for data.bin was found; playing with the default "
-                             "options, nothing is saved\n");
-    }
-    settings->resourcesFolder = Folders::resourcesFolder();
-    // The sounds and the atlas decode on a worker while the Application is built and the
-    // window made; the worker is joined before the first frame, or here on an early exit.
-    MediaPreload preload(settings->resourcesFolder);
-    settings->loadSettings();
+    // The sounds and the atlas decode on a worker while data.bin is read, the Application is
+    // built and the window made; the worker is joined before the first frame, or here on an
+    // early exit.
+    std::optional<MediaPreload> preload;
+    const std::unique_ptr<Settings> settings =
+        startingSettings([&preload](const Settings& folders) { preload.emplace(folders.resourcesFolder); });
 
-    auto application = std::make_unique<Application>(*settings, &preload);
+    auto application = std::make_unique<Application>(*settings, &*preload);
     if (prepare) {
         prepare(*application);
     }

@@ -70,11 +70,7 @@ std::vector<unsigned char> incomingBytes() {
 }
 
 bool startGame(PageGame& game) {
-    game.settings = std::make_unique<Settings>();
-    game.settings->resetToDefaults();
-    game.settings->dataFolder = Folders::userDataFolder();
-    game.settings->resourcesFolder = Folders::resourcesFolder();
-    game.settings->loadSettings();
+    game.settings = startingSettings();
     // No media worker: the page's data package has the files in memory already.
     game.application = std::make_unique<Application>(*game.settings);
     if (game.prepare) {
