@@ -24,9 +24,10 @@ public:
     // than once.
     void deinit();
 
-    // How many voices are sounding right now (0 without a device).
+    // For the tests alone, which cannot see the device's state otherwise: how many voices
+    // are sounding right now (the XAudio2 engine's tests), and how many copies of clips the
+    // engine holds for playing (the soak's leak guard); 0 without a device.
     int playingVoices() const;
-    // How many copies of clips the engine holds for playing (0 without a device).
     std::size_t bufferCount() const;
 
     static constexpr int voiceCount = 16;

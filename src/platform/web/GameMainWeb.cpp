@@ -166,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
     }
     app->refreshAllBoxes();
     app->currentView->layout();
-    Files::writeAtomically(mine.dataFilePath(), merged);
+    Files::FileSave(mine.dataFilePath()).replace(merged);
 }
 
 // The page's copy of data.bin (in Module.storage.incoming) has landed in the browser's storage.

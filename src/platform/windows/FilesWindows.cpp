@@ -383,9 +383,4 @@ std::string FileSave::failure() const {
     return TextWindows::utf8(words);
 }
 
-bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    FileSave save(path);
-    return save.replace(bytes) == FileSave::Replace::Done;
-}
-
 } // namespace Files
