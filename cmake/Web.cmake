@@ -15,17 +15,8 @@ endif()
 
 find_package(Vorbis REQUIRED CONFIG)
 
-file(GLOB_RECURSE QUORVEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-# The page has its own way into the game (GameMainWeb.cpp), its own folders and its own
-# storage.
-list(REMOVE_ITEM QUORVEL_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/GameMain.cpp
-     ${CMAKE_SOURCE_DIR}/src/platform/Folders.cpp ${CMAKE_SOURCE_DIR}/src/platform/Storage.cpp)
-list(FILTER QUORVEL_SOURCES EXCLUDE REGEX "(Windows|XAudio2)\\.cpp$")
-add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
-target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_features(quorvel_core PUBLIC cxx_std_20)
-target_compile_definitions(quorvel_core PRIVATE QUORVEL_VERSION="${PROJECT_VERSION}")
-target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile PRIVATE quorvel_warnings)
+quorvel_core(web)
+target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile)
 # GLFW 3 on the canvas, the game's immediate-mode GL on WebGL through the page's own layer
 # (src/platform/web/GlWeb.cpp) and OpenAL on WebAudio. The page keeps the data folder in
 # IndexedDB with its own code (GameMainWeb.js).
@@ -54,8 +45,8 @@ function(quorvel_page target folder settings)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder}
                           LINK_DEPENDS "${QUORVEL_HOST_MEDIA}")
     target_link_options(${target} PRIVATE "SHELL:--preload-file ${QUORVEL_RESOURCES_DIR}@/Resources" -sLZ4=1
-                        "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/GameMainWeb.js")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/GameMainWeb.js)
+                        "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/GameMainWeb.js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/GameMainWeb.js)
     add_dependencies(${target} resources)
     set(QUORVEL_PAGE_SCRIPT ${target}.js)
     set(QUORVEL_PAGE_SETTINGS "${settings}")

@@ -17,19 +17,10 @@ find_package(Vorbis REQUIRED CONFIG)
 add_compile_options(-gdwarf-4)
 add_link_options(-static)
 
-file(GLOB_RECURSE QUORVEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(REMOVE_ITEM QUORVEL_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/platform/Folders.cpp
-     ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp ${CMAKE_SOURCE_DIR}/src/platform/AudioEngine.cpp
-     ${CMAKE_SOURCE_DIR}/src/platform/EndRequest.cpp ${CMAKE_SOURCE_DIR}/src/platform/StandardOutput.cpp)
-list(FILTER QUORVEL_SOURCES EXCLUDE REGEX "Web\\.cpp$")
-add_library(quorvel_core STATIC ${QUORVEL_SOURCES})
-target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(quorvel_core PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
-                           QUORVEL_VERSION="${PROJECT_VERSION}")
+quorvel_core(windows)
+target_compile_definitions(quorvel_core PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 find_package(Threads REQUIRED)
 target_link_libraries(quorvel_core PUBLIC glfw glu32 opengl32 Vorbis::vorbisfile shell32 ole32 Threads::Threads)
-target_compile_features(quorvel_core PUBLIC cxx_std_20)
-target_link_libraries(quorvel_core PRIVATE quorvel_warnings)
 
 set(QUORVEL_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
 set(QUORVEL_WINDOWS_ICON ${CMAKE_BINARY_DIR}/quorvel.ico)

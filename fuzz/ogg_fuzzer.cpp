@@ -1,6 +1,6 @@
 // The sound clip loader on any bytes: silence or a clip, never a crash, and never more than
 // the cap of decoded sound. Run with -malloc_limit_mb=128.
-#include "platform/AudioEngine.h"
+#include "resources/AudioClip.h"
 
 #include <cstdlib>
 

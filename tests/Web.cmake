@@ -1,14 +1,11 @@
-# The browser build's tests. The OpenGL-free logic tests (the list the Windows build runs
-# under Wine) are compiled with emscripten and run under node, on the machine's real files.
+# The browser build's tests. The OpenGL-free logic tests (LogicTests.cmake, which the Windows
+# build runs under Wine) are compiled with emscripten and run under node, on the machine's real
+# files.
 # The page itself is tested in headless Chromium, driven by puppeteer-core (tests/web, node's
 # own test runner): the site as built, and a test page of the seeded game beside it.
 find_package(GTest REQUIRED CONFIG)
 
-set(QUORVEL_LOGIC_TESTS
-    board/BoardTest.cpp board/BoxAppearanceTest.cpp board/RulesTest.cpp
-    gui/TimeFormatTest.cpp
-    resources/TgaImageTest.cpp resources/MediaTest.cpp
-    app/SettingsTest.cpp app/DataFileTest.cpp)
+include(LogicTests.cmake)
 add_executable(quorvel_logic_tests ${QUORVEL_LOGIC_TESTS} support/TempFolder.cpp)
 target_include_directories(quorvel_logic_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvel_logic_tests PRIVATE quorvel_core GTest::gtest GTest::gtest_main quorvel_warnings)

@@ -7,12 +7,10 @@ find_package(GTest REQUIRED CONFIG)
 # Wine maps the Linux root to drive Z:.
 set(QUORVEL_WINE_RESOURCES_DIR "Z:${QUORVEL_RESOURCES_DIR}/")
 
-set(QUORVEL_LOGIC_TESTS
-    board/BoardTest.cpp board/BoxAppearanceTest.cpp board/RulesTest.cpp
-    gui/TimeFormatTest.cpp
-    resources/TgaImageTest.cpp resources/MediaTest.cpp
-    app/SettingsTest.cpp app/DataFileTest.cpp app/SaveWriterTest.cpp
-    platform/windows/FilesWindowsTest.cpp platform/windows/AudioEngineXAudio2Test.cpp)
+include(LogicTests.cmake)
+# The save writer's tests (a page has no thread to save on), and the Windows platform files' own.
+list(APPEND QUORVEL_LOGIC_TESTS app/SaveWriterTest.cpp
+     platform/windows/FilesWindowsTest.cpp platform/windows/AudioEngineXAudio2Test.cpp)
 set(QUORVEL_GL_TESTS
     scene/CameraTest.cpp scene/CameraControlsTest.cpp scene/PickingTest.cpp scene/BoardRendererTest.cpp
     gui/DifficultyMenuViewTest.cpp gui/MainMenuViewTest.cpp gui/OptionsMenuViewTest.cpp gui/PlayViewTest.cpp

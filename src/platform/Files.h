@@ -35,10 +35,6 @@ enum class ReadResult { Read, Missing, Unreadable };
 // chain of them), the file the last link names, whether that file exists yet or not.
 std::string resolveLinks(const std::string& path);
 
-// Replaces the file at path with bytes so that a crash, a full disk or a failed write
-// leaves either the old file or the new one, never a mixture (a FileSave without the lock).
-bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
-
 // One save of a small file that other copies of the game may be saving at the same moment.
 // The folder that holds the path's final target (links followed) is opened once; the lock,
 // the read and the replacement all happen in that folder, so a path as long as the system

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AudioEngine.h"
+#include "resources/AudioClip.h"
 #include "resources/TgaImage.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioEngine.h"
+#include "resources/AudioClip.h"
 #include "resources/Texture.h"
 
 #include <memory>

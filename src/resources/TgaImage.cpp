@@ -98,26 +98,6 @@ TgaImage decode(std::uint64_t inputSize, int maxSize, Read read, Skip skip) {
 
 } // namespace
 
-TgaImage decodeTga(const unsigned char* bytes, std::size_t size, int maxSize) {
-    std::size_t at = 0;
-    const auto read = [&](unsigned char* out, std::size_t count) {
-        if (size - at < count) {
-            return false;
-        }
-        std::memcpy(out, bytes + at, count);
-        at += count;
-        return true;
-    };
-    const auto skip = [&](std::size_t count) {
-        if (size - at < count) {
-            return false;
-        }
-        at += count;
-        return true;
-    };
-    return decode(size, maxSize, read, skip);
-}
-
 TgaImage decodeTga(std::FILE* file, std::uint64_t fileSize, int maxSize) {
     const auto read = [file](unsigned char* out, std::size_t count) {
         return std::fread(out, 1, count, file) == count;
@@ -126,25 +106,6 @@ TgaImage decodeTga(std::FILE* file, std::uint64_t fileSize, int maxSize) {
         return std::fseek(file, static_cast<long>(count), SEEK_CUR) == 0;
     };
     return decode(fileSize, maxSize, read, skip);
-}
-
-TgaImage decodeTga(std::istream& in, int maxSize) {
-    const std::istream::pos_type start = in.tellg();
-    in.seekg(0, std::ios::end);
-    const std::istream::pos_type end = in.tellg();
-    in.seekg(start);
-    if (start < 0 || end < start) {
-        return {};
-    }
-    const auto read = [&in](unsigned char* out, std::size_t count) {
-        in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
-        return static_cast<std::size_t>(in.gcount()) == count;
-    };
-    const auto skip = [&in](std::size_t count) {
-        in.ignore(static_cast<std::streamsize>(count));
-        return static_cast<std::size_t>(in.gcount()) == count;
-    };
-    return decode(static_cast<std::uint64_t>(end - start), maxSize, read, skip);
 }
 
 std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height) {

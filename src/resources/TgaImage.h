@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <istream>
 #include <vector>
 
 // An uncompressed TGA image decoded to RGBA bytes, rows in file order (the first row of the
@@ -22,12 +21,9 @@ struct TgaImage {
 // maxSize, and other pixel sizes are rejected (empty rgba). An image ID field is skipped.
 // A file holding fewer pixel bytes than its header claims is damaged and rejected too (with
 // the header's size kept); that is decided from the input's size before any pixel buffer
-// exists, and the pixels are decoded in place in the one RGBA buffer.
-TgaImage decodeTga(const unsigned char* bytes, std::size_t size, int maxSize);
-// The same from a file of the given size, read from its start.
+// exists, and the pixels are decoded in place in the one RGBA buffer. The file is read from
+// where it stands (its start) and holds fileSize bytes from there.
 TgaImage decodeTga(std::FILE* file, std::uint64_t fileSize, int maxSize);
-// The same from the current position of a stream to its end.
-TgaImage decodeTga(std::istream& in, int maxSize);
 
 // Which tile columns of the top tile row (the last rows of the image, v from 15/16 to 1) of
 // a 16 x 16 tile grid are fully opaque, as a bit per column. Every texel that nearest

@@ -1,5 +1,6 @@
 #include "platform/AudioEngine.h"
 #include "app/Settings.h"
+#include "resources/AudioClip.h"
 #include "resources/Resources.h"
 #include "support/TempFolder.h"
 #include "support/WaveOutput.h"

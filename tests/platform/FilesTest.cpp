@@ -26,6 +26,11 @@ void writeAll(const fs::path& path, const Bytes& bytes) {
 
 const Bytes someBytes = {1, 2, 3, 4, 5};
 
+// One replace of the file at path, without the lock, as the game's saves do it.
+bool replaceFile(const std::string& path, const Bytes& bytes) {
+    return Files::FileSave(path).replace(bytes) == Files::FileSave::Replace::Done;
+}
+
 TEST(Files, ARegularFileAndALinkToOneAreRead) {
     TempFolder folder;
     writeAll(folder.path() / "file", someBytes);
@@ -84,7 +89,7 @@ TEST_P(WriteThroughLink, ReplacesTheFileTheLinkNames) {
     const fs::path link = folder.path() / "data" / "data.bin";
     fs::create_symlink(target, link);
 
-    ASSERT_TRUE(Files::writeAtomically(link.string(), someBytes));
+    ASSERT_TRUE(replaceFile(link.string(), someBytes));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link).string(), target);
     EXPECT_EQ(readAll(folder.path() / c.realFile), someBytes);
@@ -105,7 +110,7 @@ TEST(Files, APlainFileIsReplacedInPlace) {
     TempFolder folder;
     const fs::path path = folder.path() / "data.bin";
     writeAll(path, {7});
-    ASSERT_TRUE(Files::writeAtomically(path.string(), someBytes));
+    ASSERT_TRUE(replaceFile(path.string(), someBytes));
     EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_EQ(readAll(path), someBytes);
     EXPECT_EQ(Files::resolveLinks(path.string()), path.string());

@@ -1,4 +1,5 @@
-#include "platform/AudioEngine.h"
+#include "platform/Files.h"
+#include "resources/AudioClip.h"
 #include "resources/TgaImage.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ std::vector<unsigned char> readAll(const std::string& path) {
 class MediaAtlas : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::ifstream in(resources + "textures.tga", std::ios::binary);
-        image = new TgaImage(decodeTga(in, 16384));
+        const Files::InputFile file = Files::openRegularFile(resources + "textures.tga");
+        image = new TgaImage(file ? decodeTga(file.get(), Files::sizeOf(file.get()), 16384) : TgaImage{});
     }
     static void TearDownTestSuite() {
         delete image;

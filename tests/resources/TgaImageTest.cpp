@@ -1,18 +1,35 @@
 #include "resources/TgaImage.h"
+#include "platform/Files.h"
 #include "resources/TgaTestFiles.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int maxSize = 16384;
 
+// The bytes as a file of their own, decoded the way the game reads its files.
+TgaImage decodeBytes(const std::vector<unsigned char>& bytes, int limit = maxSize) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    TgaImage image = decodeTga(file, bytes.size(), limit);
+    std::fclose(file);
+    return image;
+}
+
 TgaImage decode(const TgaFile& file, int limit = maxSize) {
-    std::istringstream in(file.text());
-    return decodeTga(in, limit);
+    return decodeBytes(file.bytes(), limit);
 }
 
 TEST(TgaImage, FirstFileRowIsRowZeroWithRedAndBlueSwapped) {
@@ -72,14 +89,16 @@ TEST(TgaImage, AHeaderClaimingAHugeImageOnATinyFileAllocatesNothing) {
     file.height = 16384;
     const std::vector<unsigned char> bytes = file.bytes();
     ASSERT_EQ(bytes.size(), 18u);
-    const TgaImage image = decodeTga(bytes.data(), bytes.size(), maxSize);
+    const TgaImage image = decodeBytes(bytes);
     EXPECT_FALSE(image.ok());
     EXPECT_EQ(image.rgba.capacity(), 0u);
     EXPECT_EQ(image.width, 16384);
     EXPECT_EQ(image.height, 16384);
 }
 
-TEST(TgaImage, TheThreeEntryPointsAgree) {
+// The same file decodes to the same pixels from a temporary file and from a file in a folder
+// opened as the game opens its media, each pixel its file's blue, green and red, reversed.
+TEST(TgaImage, EveryReadOfTheSameFileAgrees) {
     TgaFile file = positionImage(5, 3);
     file.bitsPerPixel = 24;
     file.pixels.clear();
@@ -87,15 +106,16 @@ TEST(TgaImage, TheThreeEntryPointsAgree) {
         file.pixels.push_back(static_cast<unsigned char>(i * 7));
     }
     const std::vector<unsigned char> bytes = file.bytes();
-    const TgaImage fromBytes = decodeTga(bytes.data(), bytes.size(), maxSize);
+    const TgaImage fromBytes = decodeBytes(bytes);
     ASSERT_TRUE(fromBytes.ok());
     EXPECT_EQ(decode(file).rgba, fromBytes.rgba);
-    std::FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::rewind(stream);
-    EXPECT_EQ(decodeTga(stream, bytes.size(), maxSize).rgba, fromBytes.rgba);
-    std::fclose(stream);
+    TempFolder folder;
+    const std::string path = folder.withSlash() + "image.tga";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const Files::InputFile stream = Files::openRegularFile(path);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(decodeTga(stream.get(), Files::sizeOf(stream.get()), maxSize).rgba, fromBytes.rgba);
     for (int i = 0; i < 15; ++i) {
         const unsigned char* pixel = &file.pixels[static_cast<std::size_t>(i) * 3];
         const std::vector<unsigned char> rgba(fromBytes.rgba.begin() + i * 4,
@@ -157,9 +177,9 @@ TEST(TgaImage, ImageAtTheLimitIsAccepted) {
 }
 
 TEST(TgaImage, FileShorterThanTheHeaderIsRejected) {
-    const std::string header = positionImage(4, 4).text().substr(0, 17);
-    std::istringstream in(header);
-    const TgaImage image = decodeTga(in, maxSize);
+    std::vector<unsigned char> header = positionImage(4, 4).bytes();
+    header.resize(17);
+    const TgaImage image = decodeBytes(header);
     EXPECT_FALSE(image.ok());
     EXPECT_FALSE(image.sizeRead);
 }

@@ -2,6 +2,7 @@
 // every box, one batch and one texture bind per box, in index order, with the render state
 // the main loop fixes. The game leaves out what cannot be seen and merges batches; the image
 // must stay the same: over named scenes, and over a seeded random table of played ones.
+#include "platform/Files.h"
 #include "resources/Resources.h"
 #include "resources/Texture.h"
 #include "resources/TgaImage.h"
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -308,8 +308,8 @@ struct SeeThroughAtlas {
 };
 
 SeeThroughAtlas seeThroughAtlas() {
-    std::ifstream file(std::string(QUORVEL_RESOURCES_DIR) + "textures.tga", std::ios::binary);
-    TgaImage image = decodeTga(file, 1 << 14);
+    const Files::InputFile file = Files::openRegularFile(std::string(QUORVEL_RESOURCES_DIR) + "textures.tga");
+    TgaImage image = file ? decodeTga(file.get(), Files::sizeOf(file.get()), 1 << 14) : TgaImage{};
     EXPECT_TRUE(image.ok());
     // A hole in the middle of tile columns 0 to 3, large enough to be seen at any distance.
     const int tile = image.width / 16;

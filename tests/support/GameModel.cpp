@@ -1,13 +1,13 @@
 #include "support/GameModel.h"
 
 #include "gui/Label.h"
+#include "platform/Files.h"
 #include "scene/Camera.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -192,8 +192,10 @@ void GameModel::refresh() {
 }
 
 TextMatcher::TextMatcher() {
-    std::ifstream file(std::string(QUORVEL_RESOURCES_DIR) + "textures.tga", std::ios::binary);
-    atlas = decodeTga(file, 8192);
+    const Files::InputFile file = Files::openRegularFile(std::string(QUORVEL_RESOURCES_DIR) + "textures.tga");
+    if (file) {
+        atlas = decodeTga(file.get(), Files::sizeOf(file.get()), 8192);
+    }
 }
 
 TextMatch TextMatcher::match(const Image& image, const Gui::Label& label, const Vec3& colour) const {

@@ -1,4 +1,5 @@
 #include "platform/AudioEngine.h"
+#include "resources/AudioClip.h"
 
 #include <gtest/gtest.h>
 

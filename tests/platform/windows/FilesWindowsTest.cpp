@@ -32,6 +32,11 @@ Bytes readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// One replace of the file at path, without the lock, as the game's saves do it.
+bool replaceFile(const std::string& path, const Bytes& bytes) {
+    return Files::FileSave(path).replace(bytes) == Files::FileSave::Replace::Done;
+}
+
 int entriesIn(const std::filesystem::path& folder) {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -53,9 +58,9 @@ TEST_P(WindowsSave, WritesAndReplacesTheFileLeavingNoTemporaryFile) {
     std::filesystem::create_directories(folder);
     const std::string path = toUtf8(folder) + "\\data.bin";
 
-    ASSERT_TRUE(Files::writeAtomically(path, Bytes(53, 7)));
+    ASSERT_TRUE(replaceFile(path, Bytes(53, 7)));
     EXPECT_EQ(readFile(fromUtf8(path)), Bytes(53, 7));
-    ASSERT_TRUE(Files::writeAtomically(path, {1, 2, 3}));
+    ASSERT_TRUE(replaceFile(path, {1, 2, 3}));
     EXPECT_EQ(readFile(fromUtf8(path)), (Bytes{1, 2, 3}));
     EXPECT_EQ(entriesIn(folder), 1);
 }
@@ -71,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Files, WindowsSave,
 TEST(WindowsSaveFailure, AFolderThatIsAFileFailsAndLeavesNothing) {
     TempFolder temp;
     std::ofstream(temp.path() / "blocked") << "x";
-    EXPECT_FALSE(Files::writeAtomically(toUtf8(temp.path()) + "\\blocked\\data.bin", {1, 2, 3}));
+    EXPECT_FALSE(replaceFile(toUtf8(temp.path()) + "\\blocked\\data.bin", {1, 2, 3}));
     EXPECT_EQ(entriesIn(temp.path()), 1);
 }
 

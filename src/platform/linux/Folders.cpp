@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,13 +42,6 @@ std::string userDataFolder() {
     const std::string folder = base + "Ostrebind/Quorvel/";
     makeFolderChain(folder);
     return folder;
-}
-
-void makeFolderChain(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-        ::mkdir(folder.substr(0, slash).c_str(), 0700);
-    }
 }
 
 std::string manualLocation() {

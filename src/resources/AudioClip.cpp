@@ -1,4 +1,4 @@
-#include "platform/AudioEngine.h"
+#include "resources/AudioClip.h"
 
 #include "platform/Files.h"
 

@@ -1,7 +1,5 @@
 #include "platform/Folders.h"
 
-#include <sys/stat.h>
-
 // In a web page the game's files live in the page's own file system: the media where the
 // page's data package puts them, data.bin in the folder the XDG convention gives the page's
 // home folder, which the page keeps in the browser's IndexedDB.
@@ -12,13 +10,6 @@ std::string userDataFolder() {
     const std::string folder = "/home/web_user/.local/share/Ostrebind/Quorvel/";
     makeFolderChain(folder);
     return folder;
-}
-
-void makeFolderChain(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1)) {
-        ::mkdir(folder.substr(0, slash).c_str(), 0700);
-    }
 }
 
 std::string dataFileLocation() {

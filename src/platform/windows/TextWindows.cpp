@@ -1,4 +1,4 @@
-#include "platform/TextWindows.h"
+#include "platform/windows/TextWindows.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 #include "platform/StandardOutput.h"
-#include "platform/TextWindows.h"
+#include "platform/windows/TextWindows.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 #include "platform/Files.h"
-#include "platform/TextWindows.h"
+#include "platform/windows/TextWindows.h"
 
 #include <windows.h>
 
@@ -381,11 +381,6 @@ std::string FileSave::failure() const {
         words.pop_back();
     }
     return TextWindows::utf8(words);
-}
-
-bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    FileSave save(path);
-    return save.replace(bytes) == FileSave::Replace::Done;
 }
 
 } // namespace Files

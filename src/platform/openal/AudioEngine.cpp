@@ -1,5 +1,6 @@
 #include "platform/AudioEngine.h"
 #include "platform/VoicePool.h"
+#include "resources/AudioClip.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,5 +1,6 @@
 #include "platform/AudioEngine.h"
 #include "platform/VoicePool.h"
+#include "resources/AudioClip.h"
 
 #include <windows.h>
 

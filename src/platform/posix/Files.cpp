@@ -343,9 +343,4 @@ std::string FileSave::failure() const {
     return state->error != 0 ? std::strerror(state->error) : std::string();
 }
 
-bool writeAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    FileSave save(path);
-    return save.replace(bytes) == FileSave::Replace::Done;
-}
-
 } // namespace Files

@@ -1,5 +1,5 @@
 #include "platform/Folders.h"
-#include "platform/TextWindows.h"
+#include "platform/windows/TextWindows.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/StorageWeb.h"
+#include "platform/web/StorageWeb.h"
 #include "platform/Storage.h"
 
 #include <emscripten.h>

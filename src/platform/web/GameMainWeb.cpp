@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Gl.h"
-#include "platform/StorageWeb.h"
+#include "platform/web/StorageWeb.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -70,11 +70,7 @@ std::vector<unsigned char> incomingBytes() {
 }
 
 bool startGame(PageGame& game) {
-    game.settings = std::make_unique<Settings>();
-    game.settings->resetToDefaults();
-    game.settings->dataFolder = Folders::userDataFolder();
-    game.settings->resourcesFolder = Folders::resourcesFolder();
-    game.settings->loadSettings();
+    game.settings = startingSettings();
     // No media worker: the page's data package has the files in memory already.
     game.application = std::make_unique<Application>(*game.settings);
     if (game.prepare) {
@@ -171,7 +167,7 @@ EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
     }
     app->refreshAllBoxes();
     app->currentView->layout();
-    Files::writeAtomically(mine.dataFilePath(), merged);
+    Files::FileSave(mine.dataFilePath()).replace(merged);
 }
 
 // The page's copy of data.bin (in Module.storage.incoming) has landed in the browser's storage.
