@@ -172,13 +172,13 @@ Difference compare(const Picture& fast, const Picture& plain, bool countDistinct
 // Where the game's drawing may depart from the plain one, decided from the board by the
 // rules the game draws by, both only with opaque cube tiles: on a board that draws nothing
 // but cubes, runs of hidden boxes of one colour whose channels are all 0 or 1 share a batch;
-// a face lying exactly on a face of a touching hidden box is left out, the earlier box's only
-// when no label is drawn between the two.
+// a face lying exactly on a face of a touching hidden box is left out, the earlier box's
+// unless a label drawn between the two can reach it on the screen.
 struct Departures {
     bool mergedDraws = false;
     bool leftOutFaces = false;
-    // The case that keeps the earlier box's face: a label drawn between two touching hidden
-    // boxes. Counted to show that the table reaches it.
+    // The case where the earlier box's face may be kept: a label drawn between two touching
+    // hidden boxes. Counted to show that the table reaches it.
     bool labelBetweenTouching = false;
 };
 
