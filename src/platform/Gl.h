@@ -38,6 +38,22 @@ inline void colouredCorner(const float* rgb, const float* xyz) {
     glVertex3fv(xyz);
 }
 
+// Ends the batches given so far as draws of their own, changing nothing they or the next ones
+// are drawn with. Desktop Mesa joins batches with no state change between them into one draw,
+// and llvmpipe can then round a tinted texel differently where several boxes meet. A translation
+// by zero is the cheapest change there is: it marks the modelview matrix changed, with the same
+// numbers, and leaves the texture, blending and the rest of the pixel stage alone. Rebinding the
+// texture would split the draw too, but llvmpipe keeps a copy of the whole pixel stage for every
+// bind until the frame is drawn. The page's layer draws joined batches exactly as it draws them
+// apart, so there it does nothing.
+#ifdef __EMSCRIPTEN__
+inline void endDrawsHere() {}
+#else
+inline void endDrawsHere() {
+    glTranslatef(0.0f, 0.0f, 0.0f);
+}
+#endif
+
 // WebGL has neither the perspective hint nor a shade model: its interpolation is always
 // perspective-correct and smooth, which is what the game asks the desktop's GL for. WebGL
 // answers the hint with an INVALID_ENUM error and has no shade model, so in a page both calls

@@ -87,17 +87,16 @@ void emitFaces(const Box& box, unsigned faces, const Vec3& colour) {
     }
 }
 
-// Runs of hidden boxes drawn as one quad batch with the atlas bound. With opaque cube tiles
+// Runs of hidden boxes drawn as quad batches with the atlas bound once. With opaque cube tiles
 // the cubes are drawn without blending: a fully opaque texel blends to itself, so no cube
 // pixel changes, and the rasteriser need not read back and mix every pixel a cube covers. On
 // a board that draws nothing but cubes, boxes of one colour whose channels are all 0 or 1
-// share a run and the alpha test is off too. Anywhere else every box gets a batch, and a
-// bind, of its own and the alpha test stays on, as in the main loop's state: llvmpipe can
-// round a tinted texel differently once several boxes reach it in one draw (Mesa joins
-// batches with no state change between them, hence the bind) or once the alpha test is off,
-// and next to labels and outlines such pixels would not stay single ones on a colour edge.
-// Anything else drawn first ends the run and gives back the main loop's state, so cubes,
-// outlines and labels keep their order.
+// share a batch and the alpha test is off too. Anywhere else every box is a draw of its own
+// and the alpha test stays on, as in the main loop's state: llvmpipe can round a tinted texel
+// differently once several boxes reach it in one draw or once the alpha test is off, and next
+// to labels and outlines such pixels would not stay single ones on a colour edge. Anything
+// else drawn first ends the run and gives back the main loop's state, so cubes, outlines and
+// labels keep their order.
 class CubeRun {
 public:
     CubeRun(bool opaque, bool cubesOnly) : opaque(opaque), cubesOnly(cubesOnly) {}
@@ -109,11 +108,13 @@ public:
         if (open && cubesOnly && colour == runColour && mergeable(colour)) {
             return;
         }
+        runColour = colour;
         if (open) {
             glEnd();
-            glBindTexture(GL_TEXTURE_2D, 0);
+            endDrawsHere();
+            glBegin(GL_QUADS);
+            return;
         }
-        runColour = colour;
         if (!cubeState) {
             if (opaque) {
                 glDisable(GL_BLEND);
