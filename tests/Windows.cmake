@@ -73,6 +73,11 @@ set_target_properties(quorvel_seeded PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 add_test(NAME windows.saving COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/saving.sh
                                      $<TARGET_FILE:quorvel_seeded> $<TARGET_FILE:hold_file>)
 set_tests_properties(windows.saving PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
+# A start with data.bin held by another program (the delay to the first frame against a free
+# start) or marked read-only, on the seeded test build, which counts its frames.
+add_test(NAME windows.starting COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/starting.sh
+                                       $<TARGET_FILE:quorvel_seeded> $<TARGET_FILE:hold_file>)
+set_tests_properties(windows.starting PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
 
 # What does not run under Wine, and why.
 function(quorvel_not_under_wine name reason)

@@ -190,19 +190,25 @@ std::vector<unsigned char> image(const Settings& settings) {
     return bytes;
 }
 
-Files::ReadResult readAtStart(const std::string& path, std::vector<unsigned char>& bytes) {
-    Files::ReadResult found = Files::readFile(path, Settings::fileSize, bytes);
-    // Another program (a virus scanner, a backup) may hold the file for a moment.
-    const auto giveUp = std::chrono::steady_clock::now() + unreadableRetry;
-    while (found == Files::ReadResult::Unreadable && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        found = Files::readFile(path, Settings::fileSize, bytes);
+StartRead readAtStart(const std::string& path, std::vector<unsigned char>& bytes) {
+    // Another program (a virus scanner, a backup) may hold the file for a moment: the read
+    // itself tries again until the bound, and nothing else waits.
+    Files::FileSave file(path);
+    file.retryUntil(std::chrono::steady_clock::now() + unreadableRetry);
+    const Files::ReadResult found = file.read(Settings::fileSize, bytes);
+    if (file.pathTooLong()) {
+        std::fprintf(stderr,
+                     "quorvel: the path of data.bin is too long for the system: %s; playing with the "
+                     "default options, nothing is saved\n",
+                     path.c_str());
+        return StartRead::PathTooLong;
     }
     if (found == Files::ReadResult::Unreadable) {
-        std::fprintf(stderr, "quorvel: cannot read %s; playing with the default options, the file is kept\n",
-                     path.c_str());
+        std::fprintf(stderr, "quorvel: %s; playing with the default options, the file is kept\n",
+                     withReason("cannot read " + file.target(), file).c_str());
+        return StartRead::Unreadable;
     }
-    return found;
+    return found == Files::ReadResult::Read ? StartRead::Read : StartRead::Missing;
 }
 
 unsigned differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {

@@ -51,10 +51,15 @@ bool readImage(Settings& settings, const unsigned char* bytes, std::size_t size)
 // The 53-byte file image of the stored part of settings.
 std::vector<unsigned char> image(const Settings& settings);
 
+// What a start found at data.bin's path: the file read, nothing there, a file that could not
+// be read (it must be kept), or a path the system refuses as too long (nothing can ever be
+// read or saved there).
+enum class StartRead { Read, Missing, Unreadable, PathTooLong };
+
 // Reads the file at path into bytes for the start of a game. A file another program holds
-// (a virus scanner, a backup) is tried again for about two seconds; one that still cannot be
-// read is said on standard error.
-Files::ReadResult readAtStart(const std::string& path, std::vector<unsigned char>& bytes);
+// (a virus scanner, a backup) is tried again for at most two seconds by the clock, in all; a
+// file that still cannot be read, and a path too long, are said on standard error at once.
+StartRead readAtStart(const std::string& path, std::vector<unsigned char>& bytes);
 
 // The fields in which two file images differ.
 unsigned differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);

@@ -42,12 +42,18 @@ void Settings::loadSettings() {
         return;
     }
     std::vector<unsigned char> bytes;
-    const Files::ReadResult found = DataFile::readAtStart(dataFilePath(), bytes);
+    const DataFile::StartRead found = DataFile::readAtStart(dataFilePath(), bytes);
+    // A path the system refuses as too long stays refused: the game plays without a data
+    // file, as without a data folder, and tries no save that could only fail.
+    if (found == DataFile::StartRead::PathTooLong) {
+        dataFolder.clear();
+        return;
+    }
     // A short file or another version is not ours to half-read: every stored value falls
     // back to its default, and the next save rewrites the file in this format. A file that
     // cannot be read leaves the defaults, and they count as what was loaded: the file's own
     // values stay wherever the player changes nothing.
-    if (found == Files::ReadResult::Read && !readFileImage(bytes.data(), bytes.size())) {
+    if (found == DataFile::StartRead::Read && !readFileImage(bytes.data(), bytes.size())) {
         resetToDefaults();
     }
     history.loaded(fileImage());

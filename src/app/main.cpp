@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/GameMain.h"
 #include "platform/EndRequest.h"
+#include "platform/RunningMark.h"
 #include "platform/StandardOutput.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
         return StandardOutput::write(*answer) ? 0 : 1;
     }
     EndRequest::install();
+    // Until the last save is done: an installer that finds it leaves the game in place.
+    const RunningMark running;
     return playGame();
 }

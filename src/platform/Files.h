@@ -60,7 +60,8 @@ public:
     ReadResult read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const;
     // The bytes go to a new file in the target's folder, are flushed to disk and renamed over
     // the target. Busy: another program held the target until the retry bound (Windows).
-    // No temporary file is left when it fails.
+    // A target marked read-only (Windows) is never replaced: that fails at once. No temporary
+    // file is left when it fails.
     Replace replace(const std::vector<unsigned char>& bytes);
     // The latest moment a read or a replace keeps retrying a file another program holds;
     // without it, about two seconds from the start of each.
@@ -70,6 +71,11 @@ public:
     // judged from here (a folder on a network share, a process that is not ours to ask
     // about) stays. Call it only while holding the lock.
     void removeLeftovers(double olderThanSeconds);
+
+    // Whether the system refused the target's path as too long (on Linux ENAMETOOLONG, a
+    // folder path over PATH_MAX or a name over NAME_MAX; on Windows a path over its limit).
+    // Nothing can be there, so a read finds it missing; every replace fails the same way.
+    bool pathTooLong() const;
 
     // The folder and the name the save writes to (links followed), for messages.
     std::string target() const;

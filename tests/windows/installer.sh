@@ -4,7 +4,8 @@
 # upgrade), then exactly one folder holds the game and one uninstaller, the Apps & Features
 # entry and the remembered folder name that uninstaller, and a silent uninstall removes the
 # game, its folder, its Start-menu entry and its registry keys, but leaves data.bin as it was.
-# The first case also starts the installed game and closes it (exit code 0, data.bin written).
+# The first case also starts the installed game and closes it (exit code 0, data.bin written),
+# and starts it again to uninstall and install while it runs, which both refuse.
 # Usage: tests/windows/installer.sh <installer.exe>   (WINEPREFIX and DISPLAY set by the caller)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -79,6 +80,45 @@ run_installed_game() {
     [[ -f "$data" ]] || fail "the installed game wrote no data.bin"
 }
 
+# While the installed game runs, in the folder $1: the uninstaller, run as the installer runs
+# it (in place, so its exit code is its own), refuses with exit code 2; run as Apps & Features
+# runs it (it copies itself away and returns at once) it removes nothing either; a new install
+# refuses too. quorvel.exe and everything beside it stay, and the game plays on and closes
+# with exit code 0. The message box is skipped in silent mode; the details log it.
+refuses_while_the_game_runs() {
+    local unix
+    unix="$(unix_path "$1")"
+    timeout 120 wine "$unix/quorvel.exe" >/dev/null 2>&1 &
+    local game=$!
+    local window
+    window="$(wait_for_window)" || fail "the installed game shows no window"
+    sleep 1
+    local code=0
+    timeout 120 wine "$unix/Uninstall.exe" /S "_?=$1" || code=$?
+    echo "the uninstaller run in place while the game runs: exit code $code"
+    ((code != 0)) || fail "the uninstaller ended with 0 while the game ran"
+    timeout 120 wine "$unix/Uninstall.exe" /S || true
+    sleep 5
+    code=0
+    timeout 120 wine "$installer" /S || code=$?
+    echo "a new install while the game runs: exit code $code"
+    ((code != 0)) || fail "the installer ended with 0 while the game ran"
+    one_install_in "$1"
+    kill -0 "$game" 2>/dev/null || fail "the game ended during the uninstall"
+    # The game still plays: Tab saves at once.
+    rm -f "$data"
+    xdotool mousemove --window "$window" 320 320 key --window "$window" Tab
+    for _ in $(seq 1 50); do
+        [[ -f "$data" ]] && break
+        sleep 0.1
+    done
+    [[ -f "$data" ]] || fail "the game no longer saves after the refused uninstall"
+    xdotool key --window "$window" Tab Escape
+    code=0
+    wait "$game" || code=$?
+    [[ $code -eq 0 ]] || fail "the game ended with $code after the refused uninstall"
+}
+
 # A silent uninstall through the uninstaller Apps & Features names: the folder, the Start-menu
 # entry and both registry keys go, data.bin stays byte for byte.
 uninstall_all_but_data() {
@@ -120,6 +160,7 @@ for row in "${cases[@]}"; do
     one_install_in "${from:-$default_folder}"
     if ((first)); then
         run_installed_game "${from:-$default_folder}"
+        refuses_while_the_game_runs "${from:-$default_folder}"
         first=0
     fi
     install "$to"

@@ -109,6 +109,8 @@ struct FileSave::State {
     std::string path;
     // errno of the last step that failed (opening the folder included); 0 when none did.
     int error = 0;
+    // The folder or the name was refused as too long.
+    bool tooLong = false;
 };
 
 FileSave::FileSave(const std::string& path) : state(std::make_unique<State>()) {
@@ -120,6 +122,7 @@ FileSave::FileSave(const std::string& path) : state(std::make_unique<State>()) {
     state->folder = retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (state->folder < 0) {
         state->error = errno;
+        state->tooLong = errno == ENAMETOOLONG;
     }
 }
 
@@ -167,8 +170,8 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
 ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {
     bytes.clear();
     if (state->folder < 0) {
-        return state->error == ENOENT || state->error == ENOTDIR ? ReadResult::Missing
-                                                                 : ReadResult::Unreadable;
+        return state->error == ENOENT || state->error == ENOTDIR || state->tooLong ? ReadResult::Missing
+                                                                                   : ReadResult::Unreadable;
     }
     // Non-blocking, so that opening a pipe without a writer returns at once.
     const int fd = retried([&] {
@@ -179,6 +182,10 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
             return ReadResult::Missing;
         }
         state->error = errno;
+        if (errno == ENAMETOOLONG) {
+            state->tooLong = true;
+            return ReadResult::Missing;
+        }
         return ReadResult::Unreadable;
     }
     struct stat info {};
@@ -333,6 +340,10 @@ void FileSave::removeLeftovers(double olderThanSeconds) {
         }
     }
     ::closedir(folder);
+}
+
+bool FileSave::pathTooLong() const {
+    return state->tooLong;
 }
 
 std::string FileSave::target() const {

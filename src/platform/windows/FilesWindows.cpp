@@ -108,12 +108,22 @@ bool isSharingProblem(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
-// Our own error code (bit 29: an application's) for a folder where the file should be.
+// Our own error codes (bit 29: an application's) for a folder where the file should be, and
+// for a target marked read-only.
 constexpr DWORD targetIsAFolder = 0x20000000 | 1;
+constexpr DWORD targetIsReadOnly = 0x20000000 | 2;
 
 bool isFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A file marked read-only: Windows refuses to replace it (as access denied, like a file
+// another program holds), and it stays refused until someone clears the mark.
+bool isReadOnlyFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // A folder on another machine: a process id found there may be that machine's.
@@ -150,6 +160,8 @@ struct FileSave::State {
     HANDLE lockFile = INVALID_HANDLE_VALUE;
     bool locked = false;
     DWORD error = 0;
+    // The path was refused as too long.
+    bool tooLong = false;
     // The caller's bound on retries; none when it is the epoch.
     std::chrono::steady_clock::time_point retryBound{};
 
@@ -231,6 +243,11 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return ReadResult::Missing;
         }
+        if (error == ERROR_FILENAME_EXCED_RANGE) {
+            state->error = error;
+            state->tooLong = true;
+            return ReadResult::Missing;
+        }
         // A folder where the file should be is refused as access denied: nothing to keep.
         if (isFolder(state->target)) {
             return ReadResult::Missing;
@@ -273,10 +290,15 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
     if (state->target.empty()) {
         return Replace::Failed;
     }
+    if (isReadOnlyFile(state->target)) {
+        state->error = targetIsReadOnly;
+        return Replace::Failed;
+    }
     std::wstring temporary;
     const HANDLE file = createTemporary(state->target, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         state->error = GetLastError();
+        state->tooLong = state->error == ERROR_FILENAME_EXCED_RANGE;
         return Replace::Failed;
     }
     bool ok = true;
@@ -300,7 +322,8 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
     // Replacing data.bin is one rename on the same volume; write-through returns only once the
     // rename is on disk. A program that holds data.bin open without delete sharing (a virus
     // scanner, a backup) refuses it for a moment: tried again for a bounded time. A folder
-    // where the file should be refuses it the same way, for good: that fails at once.
+    // where the file should be, or a file marked read-only since the check above, refuses it
+    // the same way, for good: that fails at once.
     const auto giveUp = state->giveUp();
     for (;;) {
         if (MoveFileExW(temporary.c_str(), state->target.c_str(),
@@ -308,10 +331,13 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
             return Replace::Done;
         }
         const DWORD error = GetLastError();
-        const bool held = isSharingProblem(error) && !isFolder(state->target);
+        const DWORD forGood = isFolder(state->target)         ? targetIsAFolder
+                              : isReadOnlyFile(state->target) ? targetIsReadOnly
+                                                              : 0;
+        const bool held = isSharingProblem(error) && forGood == 0;
         if (!held || std::chrono::steady_clock::now() >= giveUp) {
             DeleteFileW(temporary.c_str());
-            state->error = isFolder(state->target) ? targetIsAFolder : error;
+            state->error = forGood != 0 ? forGood : error;
             return held ? Replace::Busy : Replace::Failed;
         }
         std::this_thread::sleep_for(retryPause);
@@ -358,6 +384,10 @@ void FileSave::removeLeftovers(double olderThanSeconds) {
     FindClose(search);
 }
 
+bool FileSave::pathTooLong() const {
+    return state->tooLong;
+}
+
 std::string FileSave::target() const {
     return state->path;
 }
@@ -368,6 +398,10 @@ std::string FileSave::failure() const {
     }
     if (state->error == targetIsAFolder) {
         return "a folder has that name";
+    }
+    if (state->error == targetIsReadOnly) {
+        const std::size_t slash = state->path.find_last_of("\\/");
+        return (slash == std::string::npos ? state->path : state->path.substr(slash + 1)) + " is read-only";
     }
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
