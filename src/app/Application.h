@@ -49,6 +49,12 @@ public:
     // and no screen is drawn before its first update. The browser shows the drawing when the
     // page's frame returns.
     void pageFrame();
+    // On a new GL context that replaces a lost one (a web page's, which the browser may take
+    // away and give back): the viewport and the fixed GL state of the start again, and every
+    // texture uploaded again from its file under the name its record holds. Nothing of the
+    // play changes: the screen, the board, the camera and the clock go on where they were.
+    // False when a texture that was uploaded before could not be uploaded again.
+    bool restoreGlState();
 
     void quit();
     // Hands data.bin's new contents to the save writer, as at close: after every change of a
@@ -106,6 +112,10 @@ public:
     SaveWriter saveWriter;
 
 private:
+    // The start's viewport (the whole framebuffer) and its fixed GL state.
+    void setViewport();
+    void setFixedGlState();
+
     int exitCode = 0;
     double previousTime = 0.0;
 };

@@ -34,7 +34,7 @@ int Application::start() {
     glfwMakeContextCurrent(window);
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     glfwGetWindowSize(window, &windowWidth, &windowHeight);
-    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    setViewport();
 
     glfwSetCursorPosCallback(window, Callbacks::cursorPosition);
     glfwSetKeyCallback(window, Callbacks::key);
@@ -45,20 +45,7 @@ int Application::start() {
     glfwSetWindowSizeCallback(window, Callbacks::windowSize);
     EndRequest::saveAtSessionEnd(window, [this] { finishSaving(); });
 
-    // The fixed state the whole game relies on; the board drawing enables face culling for
-    // itself and the 2D pass disables it again.
-    glAlphaFunc(GL_GEQUAL, 0.1f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0.87f, 0.75f, 0.5f, 0.0f);
-    glClearDepth(1.0);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDepthRange(0.0, 1.0);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glEnable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
+    setFixedGlState();
 
     previousTime = glfwGetTime();
     resources.uploadPendingTextures();
@@ -71,6 +58,33 @@ int Application::start() {
     newGame();
     gameState = NoGame;
     return -1;
+}
+
+void Application::setViewport() {
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+}
+
+// The fixed state the whole game relies on; the board drawing enables face culling for itself
+// and the 2D pass disables it again.
+void Application::setFixedGlState() {
+    glAlphaFunc(GL_GEQUAL, 0.1f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.87f, 0.75f, 0.5f, 0.0f);
+    glClearDepth(1.0);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDepthRange(0.0, 1.0);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+}
+
+bool Application::restoreGlState() {
+    setViewport();
+    setFixedGlState();
+    return resources.uploadTexturesAgain();
 }
 
 void Application::drawFrame() {

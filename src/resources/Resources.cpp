@@ -88,7 +88,21 @@ void Resources::takePreloadedSounds() {
     preloadedSounds.clear();
 }
 
-void Resources::uploadTexture(Texture* texture) {
+bool Resources::uploadTexturesAgain() {
+    if (!glReady) {
+        // Nothing was uploaded yet: uploadPendingTextures does it on the context of now.
+        return true;
+    }
+    bool all = true;
+    for (const auto& texture : textures) {
+        if (texture->textureId != 0 && !uploadTexture(texture.get())) {
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool Resources::uploadTexture(Texture* texture) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     // An image the worker rejected is read again here, which rejects it the same way.
@@ -96,7 +110,7 @@ void Resources::uploadTexture(Texture* texture) {
     if (preload == nullptr || !preload->takeImage(texture->path, maxSize, image)) {
         const Files::InputFile file = Files::openRegularFile(texture->path);
         if (!file) {
-            return;
+            return false;
         }
         image = decodeTga(file.get(), Files::sizeOf(file.get()), maxSize);
     }
@@ -105,9 +119,11 @@ void Resources::uploadTexture(Texture* texture) {
         texture->height = image.height;
     }
     if (!image.ok()) {
-        return;
+        return false;
     }
-    glGenTextures(1, &texture->textureId);
+    if (texture->textureId == 0) {
+        glGenTextures(1, &texture->textureId);
+    }
     glBindTexture(GL_TEXTURE_2D, texture->textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -115,4 +131,5 @@ void Resources::uploadTexture(Texture* texture) {
                  image.rgba.data());
     texture->opaqueTopRowTiles = opaqueTopRowTiles(image.rgba.data(), image.width, image.height);
     // The pixels live on in GL alone: the decoded image goes when this returns.
+    return true;
 }

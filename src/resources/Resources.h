@@ -30,8 +30,13 @@ public:
     // Called once when the GL context exists: uploads every texture requested so far, and
     // takes over what the preload decoded. Afterwards everything loads on request.
     void uploadPendingTextures();
-    // Reads the TGA file at texture->path and creates its GL texture.
-    void uploadTexture(Texture* texture);
+    // Reads the TGA file at texture->path and creates its GL texture; one that has a GL name
+    // already gets its pixels again under that name. True when the image was uploaded.
+    bool uploadTexture(Texture* texture);
+    // For a GL context that replaces a lost one: every texture uploaded before is read again
+    // from its file and uploaded under the name its record holds, so every holder of a
+    // Texture record draws with it as before. True when each of them came back.
+    bool uploadTexturesAgain();
 
     Settings* settings;
     bool glReady = false;

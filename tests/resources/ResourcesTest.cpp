@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,56 @@ TEST_F(ResourcesTest, TextureRequestedAfterTheContextUploadsAtOnce) {
     const Texture* texture = resources.getTexture("a.tga");
     EXPECT_NE(texture->textureId, 0u);
     EXPECT_NE(resources.getTexture("b.tga"), texture); // names are compared exactly
+}
+
+// A page's GL context can be lost and given back empty: every texture is read again from its
+// file into the name its record holds, and no new name is made.
+TEST_F(ResourcesTest, UploadsEveryTextureAgainFromItsFileUnderItsOwnName) {
+    GlWindow window;
+    ASSERT_TRUE(window.ok());
+    writeFile(folder.path() / "textures.tga", positionImage(32, 16).bytes());
+    writeFile(folder.path() / "other.tga", positionImage(8, 8).bytes());
+    Resources resources(&settings);
+    Texture* atlas = resources.getTexture("textures.tga");
+    Texture* missing = resources.getTexture("missing.tga");
+    resources.uploadPendingTextures();
+    Texture* other = resources.getTexture("other.tga");
+    const unsigned atlasName = atlas->textureId;
+    const unsigned otherName = other->textureId;
+    const std::uint16_t opaque = atlas->opaqueTopRowTiles;
+    ASSERT_NE(atlasName, 0u);
+    ASSERT_NE(otherName, 0u);
+    EXPECT_EQ(missing->textureId, 0u);
+
+    // What a new context holds under the old names: nothing of the images.
+    const std::vector<unsigned char> blank(4 * 4 * 4, 0);
+    for (const unsigned name : {atlasName, otherName}) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, blank.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    EXPECT_TRUE(resources.uploadTexturesAgain());
+    EXPECT_EQ(atlas->textureId, atlasName);
+    EXPECT_EQ(other->textureId, otherName);
+    EXPECT_EQ(missing->textureId, 0u);
+    EXPECT_EQ(readBack(*atlas), expectedRgba(32, 16));
+    EXPECT_EQ(readBack(*other), expectedRgba(8, 8));
+    EXPECT_EQ(atlas->opaqueTopRowTiles, opaque);
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, atlasName);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+    GLuint next = 0;
+    glGenTextures(1, &next);
+    EXPECT_EQ(next, std::max(atlasName, otherName) + 1);
+    glDeleteTextures(1, &next);
+
+    // A file gone since the start: that texture does not come back, and the caller hears so.
+    std::filesystem::remove(folder.path() / "other.tga");
+    EXPECT_FALSE(resources.uploadTexturesAgain());
+    EXPECT_EQ(other->textureId, otherName);
+    EXPECT_EQ(readBack(*atlas), expectedRgba(32, 16));
 }
 
 struct BadImage {

@@ -3,9 +3,9 @@
 // the page's Module.probe tells the tests what the game holds (frames finished, the screen
 // and its buttons, the game's state, the camera, the framebuffer, the options and records),
 // so that a test can wait for the game to have seen its input and knows where to click.
-// The probe also gives the camera's distance and its limits, and where the corners of the
-// block (every box's cube) land in the framebuffer, so that a test can tell whether the
-// block is whole on the screen.
+// The probe also gives the game clock, the camera's up vector, distance and its limits, and
+// where the corners of the block (every box's cube) land in the framebuffer, so that a test
+// can tell whether the block is whole on the screen.
 // When a test sets Module.boxesWanted, the next frame also lists every box with its state and
 // a framebuffer pixel that the game's own picking resolves to that box (null when no such
 // pixel is found at the box's centre). Built for the tests only; never part of the site or
@@ -92,8 +92,10 @@ void publish(const Application& app, double frames) {
        app.settings->soundVolume, app.settings->bestTimes[0], app.board.pressedButton, app.board.dragging);
     // A call takes at most 16 arguments.
     EM_ASM((Object.assign(Module.probe, {
-            distance: $0, minDistance: $1, maxDistance: $2, block: JSON.parse(UTF8ToString($3))
-        })), app.camera.distance, app.camera.minDistance, app.camera.maxDistance, blockExtent(app).c_str());
+            distance: $0, minDistance: $1, maxDistance: $2, block: JSON.parse(UTF8ToString($3)),
+            elapsed: $4, up: [$5, $6, $7]
+        })), app.camera.distance, app.camera.minDistance, app.camera.maxDistance, blockExtent(app).c_str(),
+       app.elapsedTime, app.camera.up.x, app.camera.up.y, app.camera.up.z);
     // clang-format on
 }
 

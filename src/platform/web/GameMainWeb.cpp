@@ -175,6 +175,43 @@ EMSCRIPTEN_KEEPALIVE void quorvelStoredFileLanded() {
     landedImage = incomingBytes();
 }
 
+// The browser has given the canvas a new WebGL context in place of the one it took away: the
+// page's GL layer makes its program, buffers and state again, and the game its viewport, its
+// fixed GL state and its textures (from its own files). The play itself never stopped: the
+// frames went on drawing into the lost context, which draws nothing, so the screen, the board,
+// the camera and the clock are where they are. 1 when all of it was made without a fault.
+EMSCRIPTEN_KEEPALIVE int quorvelRemakePicture() {
+    Application* app = theApplication;
+    if (app == nullptr || app->window == nullptr) {
+        return 1;
+    }
+    const bool remade = GlWeb::remake();
+    const bool restored = app->restoreGlState();
+    return remade && restored && GlWeb::faultless() ? 1 : 0;
+}
+
+// What a reload now would cost: bit 0 an option changed since data.bin last reached the
+// browser's storage (or since the start, when nothing has reached it), bit 1 a best time, bit
+// 2 the game under way (the clock running).
+EMSCRIPTEN_KEEPALIVE int quorvelAtStake() {
+    Application* app = theApplication;
+    if (app == nullptr) {
+        return 0;
+    }
+    const unsigned changed = DataFile::differences(app->settings->fileImage(), landedImage);
+    int stake = 0;
+    if ((changed & DataFile::optionFields) != 0) {
+        stake |= 1;
+    }
+    if ((changed & DataFile::timeFields) != 0) {
+        stake |= 2;
+    }
+    if (app->gameState == Running) {
+        stake |= 4;
+    }
+    return stake;
+}
+
 } // extern "C"
 
 int playGame(const std::function<void(Application&)>& prepare, const std::function<void()>& afterFrame) {

@@ -2,6 +2,8 @@
 #define GL_GLEXT_PROTOTYPES
 #include "platform/web/GlWeb.h"
 
+#include <emscripten/html5_webgl.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -146,7 +148,17 @@ struct Layer {
     std::vector<Draw> draws;
     std::vector<Matrix> matrices;
 
-    // What WebGL has been given.
+    // The game's texture names: entry n is name n's WebGL texture on the context of now (0
+    // until it is first needed there), or deleted. The names stay the game's when WebGL's
+    // textures are lost with their context: each gets a new WebGL texture the next time it is
+    // bound for an upload or a draw.
+    struct TextureName {
+        bool live = false;
+        GLuint webGl = 0;
+    };
+    std::vector<TextureName> textureNames{TextureName{}};
+
+    // What WebGL has been given (textures by the game's names).
     GLuint glTexture = 0;
     bool glBlend = false;
     bool glDepthTest = false;
@@ -160,6 +172,20 @@ struct Layer {
 
 Layer layer;
 
+bool contextLost() {
+    return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()) != EM_FALSE;
+}
+
+// Takes every error WebGL has recorded; true when there was one. WebGL reports a lost context
+// once, so this ends.
+bool takeErrors() {
+    bool any = false;
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+        any = true;
+    }
+    return any;
+}
+
 GLuint compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -167,18 +193,29 @@ GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
-void setUp() {
+// Makes the program, the buffers and their bindings on the context of now. False when
+// WebGL reports a fault (a shader or the program that would not build, any GL error) or the
+// context is gone again.
+bool setUp() {
     if (layer.ready) {
-        return;
+        return true;
     }
     layer.ready = true;
     const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, vertexShader));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentShader));
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexShader);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentShader);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
     glBindAttribLocation(program, 0, "position");
     glBindAttribLocation(program, 1, "texCoord");
     glBindAttribLocation(program, 2, "colour");
     glLinkProgram(program);
+    GLint vertexBuilt = GL_FALSE;
+    GLint fragmentBuilt = GL_FALSE;
+    GLint linked = GL_FALSE;
+    glGetShaderiv(vertex, GL_COMPILE_STATUS, &vertexBuilt);
+    glGetShaderiv(fragment, GL_COMPILE_STATUS, &fragmentBuilt);
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
     glUseProgram(program);
     layer.program = program;
     layer.transformLocation = glGetUniformLocation(program, "transform");
@@ -218,6 +255,21 @@ void setUp() {
     layer.vertices.reserve(16384);
     layer.draws.reserve(1024);
     layer.matrices.reserve(16);
+    const bool fault = takeErrors();
+    return program != 0 && vertexBuilt == GL_TRUE && fragmentBuilt == GL_TRUE && linked == GL_TRUE &&
+           !fault && !contextLost();
+}
+
+// The WebGL texture of the game's texture name, made on first need; 0 for no texture.
+GLuint webGlTexture(GLuint name) {
+    if (name == 0 || name >= layer.textureNames.size() || !layer.textureNames[name].live) {
+        return 0;
+    }
+    Layer::TextureName& entry = layer.textureNames[name];
+    if (entry.webGl == 0) {
+        glGenTextures(1, &entry.webGl);
+    }
+    return entry.webGl;
 }
 
 void setCapability(bool& current, bool wanted, GLenum cap) {
@@ -234,7 +286,7 @@ void setCapability(bool& current, bool wanted, GLenum cap) {
 void bindForGl(GLuint texture) {
     if (layer.glTexture != texture) {
         layer.glTexture = texture;
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, webGlTexture(texture));
     }
 }
 
@@ -540,17 +592,31 @@ void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
     glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
 }
 
+void genTextures(GLsizei n, GLuint* textures) {
+    for (GLsizei i = 0; i < n; ++i) {
+        textures[i] = static_cast<GLuint>(layer.textureNames.size());
+        layer.textureNames.push_back(Layer::TextureName{true, 0});
+    }
+}
+
 void deleteTextures(GLsizei n, const GLuint* textures) {
     flush();
     for (GLsizei i = 0; i < n; ++i) {
-        if (textures[i] == layer.glTexture) {
+        const GLuint name = textures[i];
+        if (name == layer.glTexture) {
             layer.glTexture = 0;
         }
-        if (textures[i] == layer.boundTexture) {
+        if (name == layer.boundTexture) {
             layer.boundTexture = 0;
         }
+        if (name != 0 && name < layer.textureNames.size() && layer.textureNames[name].live) {
+            Layer::TextureName& entry = layer.textureNames[name];
+            if (entry.webGl != 0) {
+                glDeleteTextures(1, &entry.webGl);
+            }
+            entry = Layer::TextureName{};
+        }
     }
-    glDeleteTextures(n, textures);
 }
 
 void matrixMode(GLenum mode) {
@@ -774,6 +840,41 @@ void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) 
 
 void finishFrame() {
     flush();
+}
+
+bool remake() {
+    // Everything WebGL held went with the old context; what the game has set stays.
+    layer.ready = false;
+    layer.program = 0;
+    layer.vertexBuffer = 0;
+    layer.indexBuffer = 0;
+    layer.vertexBufferBytes = 0;
+    layer.transformLocation = -1;
+    layer.alphaReferenceLocation = -1;
+    layer.alphaStrictLocation = -1;
+    for (Layer::TextureName& entry : layer.textureNames) {
+        entry.webGl = 0;
+    }
+    layer.vertices.clear();
+    layer.draws.clear();
+    layer.matrices.clear();
+    layer.matricesChanged = true;
+    // A new context starts with WebGL's defaults: nothing bound, blending, depth test and
+    // culling off.
+    layer.glTexture = 0;
+    layer.glBlend = false;
+    layer.glDepthTest = false;
+    layer.glCullFace = false;
+    layer.glTransformSet = false;
+    layer.glAlphaSet = false;
+    // A fault of the old context is no fault of the new one.
+    takeErrors();
+    return setUp();
+}
+
+bool faultless() {
+    flush();
+    return !takeErrors() && !contextLost();
 }
 
 void swapBuffers(GLFWwindow* window) {

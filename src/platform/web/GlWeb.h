@@ -11,8 +11,10 @@
 // Gl.h maps them onto these functions in the page's build.
 //
 // All of the GL state the game relies on is held here (the program, the buffers, the
-// enables, the matrices, the bindings), so it could be set again on a new context; the
-// textures' pixels are the game's.
+// enables, the matrices, the bindings), so that it is made again on the new context the
+// browser gives after taking the old one away (remake). Texture names are the layer's own,
+// so the names the game holds stay valid on the new context; the textures' pixels are the
+// game's, which uploads them again.
 //
 // What WebGL cannot do is left out: polygon modes (the game draws outlines as lines in a
 // page), the perspective hint and shade models (WebGL always interpolates perspective-correct
@@ -42,6 +44,7 @@ void bindTexture(GLenum target, GLuint texture);
 void texParameteri(GLenum target, GLenum name, GLint value);
 void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                 GLenum format, GLenum type, const void* pixels);
+void genTextures(GLsizei n, GLuint* textures);
 void deleteTextures(GLsizei n, const GLuint* textures);
 
 void matrixMode(GLenum mode);
@@ -82,6 +85,18 @@ void finishFrame();
 // Draws what the frame has kept, then shows the frame.
 void swapBuffers(GLFWwindow* window);
 
+// After the browser has given the canvas a new context in place of the one it took away:
+// makes the program, the buffers and their state again on it and forgets the old context's
+// textures (each of the game's texture names gets a new one when next bound), keeping every
+// setting the game has made in the layer. The GL state the game set on WebGL itself (the
+// viewport, blending, depth, clear values) and the textures' pixels are the game's to give
+// again. False when WebGL reports a fault or the context is gone again.
+bool remake();
+
+// Draws what is kept and takes WebGL's error flags: true when none was set and the context
+// is there, false after any fault since the last look.
+bool faultless();
+
 } // namespace GlWeb
 
 #ifndef QUORVEL_GL_WEB_LAYER
@@ -103,6 +118,7 @@ void swapBuffers(GLFWwindow* window);
 #define glBindTexture GlWeb::bindTexture
 #define glTexParameteri GlWeb::texParameteri
 #define glTexImage2D GlWeb::texImage2D
+#define glGenTextures GlWeb::genTextures
 #define glDeleteTextures GlWeb::deleteTextures
 #define glMatrixMode GlWeb::matrixMode
 #define glLoadIdentity GlWeb::loadIdentity
