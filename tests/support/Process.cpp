@@ -40,8 +40,10 @@ std::string gameAmong(const std::vector<std::string>& argv) {
 // Where the kernel wrote the core of process pid, from /proc/sys/kernel/core_pattern: a
 // pattern relative to the process's working folder or an absolute one, with %p (pid), %e
 // (the executable's first 15 characters), %s (the signal), %u, %g and %% known here and any
-// other specifier matching anything. Empty when the system hands cores to a program instead
-// (a pattern starting with '|'), with why in note.
+// other specifier matching anything (in the file name; the folder is taken as written). When
+// the system hands cores to a program instead (a pattern starting with '|'), only
+// systemd-coredump's can be had, copied out by coredumpctl. Empty when none is found, with
+// why in note.
 fs::path findCore(const std::string& binary, int pid, int signal, const fs::path& workingFolder,
                   std::string& note) {
     std::string pattern = readText("/proc/sys/kernel/core_pattern");
