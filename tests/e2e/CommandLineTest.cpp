@@ -61,17 +61,20 @@ TEST(CommandLineOther, ArgumentsAreIgnored) {
     EXPECT_EQ(output, "");
 }
 
-// The answer that cannot be written in full (a full disk, a closed standard output) is not a
-// success.
+// The answer that cannot be written in full (a full disk, a closed standard output, a pipe
+// whose reader has gone) is not a success, and SIGPIPE does not end the program.
 TEST(CommandLineOutput, AnAnswerThatCannotBeWrittenExitsWithOne) {
-    for (const char* redirect : {">/dev/full", ">&-"}) {
-        for (const char* argument : {"--version", "--help"}) {
+    for (const char* argument : {"--version", "--help"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
             const std::string script = std::string("exec \"$0\" ") + argument + " " + redirect;
             EXPECT_EQ(Process::run({"sh", "-c", script, QUORVEL_BINARY}, nullptr,
                                    {{"DISPLAY", std::nullopt}, {"ALSOFT_DRIVERS", "null"}}),
                       1)
                 << argument << " " << redirect;
         }
+        Process answer({QUORVEL_BINARY, argument}, {{"DISPLAY", std::nullopt}, {"ALSOFT_DRIVERS", "null"}},
+                       {}, {false, Process::Stream::BrokenPipe, Process::Stream::File});
+        EXPECT_EQ(answer.wait(), 1) << argument << " into a pipe nobody reads";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -45,12 +46,20 @@ GameSession::~GameSession() {
     // Keep the screenshots of a failed test (or of every test, with QUORVEL_E2E_KEEP_SHOTS
     // set) for a look afterwards.
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (test != nullptr &&
-        (::testing::Test::HasFailure() || std::getenv("QUORVEL_E2E_KEEP_SHOTS") != nullptr)) {
+    const bool failed = test != nullptr && ::testing::Test::HasFailure();
+    if (test != nullptr && (failed || std::getenv("QUORVEL_E2E_KEEP_SHOTS") != nullptr)) {
         const std::filesystem::path kept = std::filesystem::path(QUORVEL_BUILD_DIR) / "e2e-shots" /
                                            (std::string(test->test_suite_name()) + "." + test->name());
         std::error_code ignored;
         std::filesystem::create_directories(kept, ignored);
+        if (game) {
+            // Several games in one test each keep their own file, by process id.
+            const std::string evidence = game->evidence();
+            std::ofstream(kept / ("game-" + std::to_string(game->pid()) + ".txt")) << evidence;
+            if (failed) {
+                std::cerr << evidence << std::flush;
+            }
+        }
         for (const auto& entry : std::filesystem::directory_iterator(shots.path(), ignored)) {
             if (entry.path().extension() == ".png") {
                 std::filesystem::copy_file(entry.path(), kept / entry.path().filename(),
@@ -67,7 +76,8 @@ std::map<std::string, std::optional<std::string>> seededEnvironment(std::uint32_
 bool GameSession::start() {
     std::vector<std::string> argv = launcher;
     argv.push_back(binaryPath);
-    game = std::make_unique<Process>(argv, environment);
+    std::filesystem::create_directories(workingFolder());
+    game = std::make_unique<Process>(argv, environment, workingFolder(), streams);
     std::vector<std::string> search = {"xdotool", "search", "--onlyvisible", "--name", "^Quorvel$"};
     if (launcher.empty()) {
         // --all: the window must match the process and the title, not either of them.

@@ -31,6 +31,9 @@ class GameSession {
 public:
     explicit GameSession(std::map<std::string, std::optional<std::string>> env = {},
                          const std::string& binary = QUORVEL_BINARY);
+    // When the test failed, the screenshots and the game's evidence (its exit, its standard
+    // error, the backtrace of a core it dumped) are kept in build/e2e-shots/<test>/, and the
+    // evidence is printed into the test's output.
     ~GameSession();
 
     // Starts the game and waits for its window to be mapped. False if it never showed.
@@ -73,8 +76,13 @@ public:
     // Commands the game is started under (strace, for instance), before start(); the window
     // is then found by its title alone.
     std::vector<std::string> launcher;
+    // What the game's standard output and error are, before start().
+    Process::Streams streams;
     TempFolder home;
     TempFolder shots;
+    // The game's working folder, of its own, where a core it dumps lands under a relative
+    // core pattern.
+    std::string workingFolder() const { return home.path().string() + "/work"; }
     // The file the seeded binary counts its frames into.
     std::string framesFile() const { return home.path().string() + "/frames"; }
     // The moments the seeded binary finished its frames, from the steady clock, and the

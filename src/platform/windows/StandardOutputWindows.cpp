@@ -21,6 +21,16 @@ std::string withWindowsLineEnds(const std::string& text) {
 
 namespace StandardOutput {
 
+// Nothing to do on Windows: a write to a pipe whose reader has gone fails (the C runtime's
+// with EINVAL, WriteFile with an error) and raises no signal.
+void ignoreBrokenPipes() {}
+
+// Nothing to do on Windows either: a GUI program started without a console gets no standard
+// handles (GetStdHandle gives null), and the C runtime marks a standard stream without a
+// handle at start as having none, so a line to it is dropped; write below checks the handle
+// each time before it writes. No file the game opens becomes a standard handle.
+void openClosedStreams() {}
+
 // The game is a GUI program: it has a standard output only when its starter redirected it
 // (a file or a pipe). Otherwise it writes to the console of the program that started it,
 // if that has one, and else nowhere.
