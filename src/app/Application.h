@@ -93,11 +93,12 @@ public:
     // together.
     int windowWidth = 0;
     int windowHeight = 0;
-    // Left and right mouse buttons: whether each is down now, and whether its next release
-    // is to be ignored because it was down when the screen changed (that release belongs to
-    // a press on another screen: neither a click, a drag end, nor a button activation).
-    std::array<bool, 2> buttonDown{};
-    std::array<bool, 2> releaseIgnored{};
+    // Left, right and middle mouse buttons: whether each is down now, and whether its next
+    // release is to be ignored because it was down when the screen changed (that release
+    // belongs to a press on another screen: neither a click, a drag end, an opening around a
+    // number, nor a button activation).
+    std::array<bool, 3> buttonDown{};
+    std::array<bool, 3> releaseIgnored{};
     Camera camera;
     int defeatSound = 0;
     bool running = false;

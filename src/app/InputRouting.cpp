@@ -60,7 +60,8 @@ void key(GLFWwindow*, int key, int scancode, int action, int mods) {
 
 void mouseButton(GLFWwindow*, int button, int action, int) {
     Application& app = *theApplication;
-    if (button == GLFW_MOUSE_BUTTON_LEFT || button == GLFW_MOUSE_BUTTON_RIGHT) {
+    if (button == GLFW_MOUSE_BUTTON_LEFT || button == GLFW_MOUSE_BUTTON_RIGHT ||
+        button == GLFW_MOUSE_BUTTON_MIDDLE) {
         if (action == GLFW_PRESS) {
             app.buttonDown[button] = true;
         } else if (action == GLFW_RELEASE) {
@@ -73,10 +74,25 @@ void mouseButton(GLFWwindow*, int button, int action, int) {
             }
         }
     }
+    Board& board = app.board;
+    // Another button going down while the middle one is held calls the opening off.
+    if (action == GLFW_PRESS && button != GLFW_MOUSE_BUTTON_MIDDLE) {
+        board.endOpenAround();
+    }
     if (app.currentView->onMouseButton(button, action)) {
         return;
     }
-    Board& board = app.board;
+    if (button == GLFW_MOUSE_BUTTON_MIDDLE) {
+        // Opens around the number under the pointer; never a drag.
+        if (action == GLFW_PRESS) {
+            board.beginOpenAround();
+        } else if (action == GLFW_RELEASE && board.openingAround) {
+            board.aimAtCursor();
+            board.openAround();
+            board.endOpenAround();
+        }
+        return;
+    }
     const CameraDragButton dragButton = app.settings->cameraDragButton;
     if (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT) {
         return;

@@ -61,6 +61,11 @@ public:
     int hoveredIndex = -1;
     int unmarkSound = 0;
     int countX = 0;
+    // True from a middle-button press that reached the board until its release (or until
+    // another button goes down or the screen changes): the press of an opening around a
+    // number, during which the number's closed neighbours are highlighted instead of the
+    // box under the pointer.
+    bool openingAround = false;
     // The frame last drawn, for the pick ray.
     DrawnView drawnView;
 
@@ -92,8 +97,28 @@ public:
     void placeBombs(int firstIndex);
     void placeBombs(int firstIndex, RandomSource& source);
     void floodReveal(int x, int y, int z);
+    // A bomb revealed: every box revealed, the game over and lost, "defeat", the in-game
+    // screen shown.
+    void loseGame();
     bool checkVictory();
     void adjustMarkedNeighbours(int x, int y, int z, int delta);
+
+    // Opening around a number: along the pick ray, the nearest revealed box with 1 to 6 bomb
+    // neighbours whose full-size cube the ray crosses, strictly nearer than the hidden box
+    // the ray picks (whether or not the number's label is drawn); -1 when there is none.
+    int openAroundTarget() const;
+    // Whether the box at index is such a number with exactly as many marked face neighbours
+    // as its number and at least one face neighbour neither revealed nor marked.
+    bool canOpenAround(int index) const;
+    // The middle button's press, when it reaches the board: starts the highlight of the
+    // number's closed neighbours, unless another button is down or a drag is under way.
+    void beginOpenAround();
+    // Ends that highlight; the middle button's release then opens nothing.
+    void endOpenAround();
+    // The middle button's release over a number whose marks equal it, while the game runs:
+    // reveals each of its closed face neighbours as a primary click would, stopping at the
+    // first bomb, which loses the game. Anything else does nothing.
+    void openAround();
 
     void update(double dt);
     void cursorMoved(float x, float y);

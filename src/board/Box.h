@@ -15,6 +15,9 @@ struct Texture;
 // Resources own the texture) goes away. Null before that.
 extern Texture* atlasTexture;
 
+// The eight corners of the cube of half extent h around c, numbered as a box's cubeCorners.
+std::array<Vec3, 8> cornersAround(const Vec3& c, float h);
+
 // One cell of the grid. Plain record, stored by value in Board::boxes.
 struct Box {
     bool labelDirty = false;
@@ -28,6 +31,9 @@ struct Box {
     std::array<Vec3, 8> cubeCorners{};
     Vec3 color{};
     bool hovered = false;
+    // Shows the hovered look while the middle button is held over a number this box borders
+    // (opening around a number); `hovered` stays the box under the pointer alone.
+    bool aroundHovered = false;
     Settings* settings = nullptr;
     Vec3 center{};
     float size = 0.0f;

@@ -43,6 +43,8 @@ std::array<Box::TexCoord, 4> bombCoords() {
     return {{{uMin, 0.9375f}, {uMax, 0.9375f}, {uMax, 1.0f}, {uMin, 1.0f}}};
 }
 
+} // namespace
+
 std::array<Vec3, 8> cornersAround(const Vec3& c, float h) {
     return {{{c.x - h, c.y - h, c.z - h},
              {c.x + h, c.y - h, c.z - h},
@@ -53,8 +55,6 @@ std::array<Vec3, 8> cornersAround(const Vec3& c, float h) {
              {c.x + h, c.y + h, c.z + h},
              {c.x - h, c.y + h, c.z + h}}};
 }
-
-} // namespace
 
 void Box::updateAppearance() {
     const bool shrink = !revealed && marked && settings != nullptr && settings->shrinkMarkedBoxes;
@@ -67,7 +67,7 @@ void Box::updateAppearance() {
             mode == ColourblindMode::UseColours || mode == ColourblindMode::UseColoursAndSymbols;
         const bool symbolsOn =
             mode == ColourblindMode::UseColoursAndSymbols || mode == ColourblindMode::UseSymbols;
-        const int state = (marked ? 2 : 0) + (hovered ? 1 : 0);
+        const int state = (marked ? 2 : 0) + (hovered || aroundHovered ? 1 : 0);
         color = coloursOn ? unrevealedColours[state] : white;
         texCoords = tileCoords(symbolsOn ? state : 0);
     } else if (!bomb) {

@@ -2,6 +2,7 @@
 #include "board/Board.h"
 
 #include <random>
+#include <vector>
 
 namespace {
 // The one engine behind every bomb placement; each RandomSource re-seeds it on first use.
@@ -43,6 +44,7 @@ void Application::newGame() {
         box.safe = false;
         box.revealed = false;
         box.hovered = false;
+        box.aroundHovered = false;
         box.bombNeighbours = 0;
         box.markedNeighbours = 0;
         box.updateAppearance();
@@ -70,17 +72,7 @@ void Board::reveal() {
         app->gameState = Running;
     }
     if (boxes[static_cast<std::size_t>(i)].bomb) {
-        for (Box& box : boxes) {
-            box.markedNeighbours = 0;
-            box.labelDirty = true;
-            box.revealed = true;
-            box.updateAppearance();
-        }
-        app->gameState = Over;
-        app->won = false;
-        app->resources.playSound(app->defeatSound);
-        app->newRecord = false;
-        app->showView(app->playView);
+        loseGame();
     } else {
         int x = 0;
         int y = 0;
@@ -90,6 +82,87 @@ void Board::reveal() {
         if (!checkVictory()) {
             app->resources.playSound(revealSound);
         }
+    }
+    markAllLabelsDirty();
+    rayDirty = true;
+}
+
+void Board::loseGame() {
+    for (Box& box : boxes) {
+        box.markedNeighbours = 0;
+        box.labelDirty = true;
+        box.revealed = true;
+        box.updateAppearance();
+    }
+    app->gameState = Over;
+    app->won = false;
+    app->resources.playSound(app->defeatSound);
+    app->newRecord = false;
+    app->showView(app->playView);
+}
+
+bool Board::canOpenAround(int index) const {
+    if (index < 0 || index >= static_cast<int>(boxes.size())) {
+        return false;
+    }
+    const Box& number = boxes[static_cast<std::size_t>(index)];
+    if (!number.revealed || number.bomb || number.bombNeighbours < 1 || number.bombNeighbours > 6) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    coordinatesOf(index, x, y, z);
+    int marked = 0;
+    int closed = 0;
+    forEachNeighbour(x, y, z, [&](int nx, int ny, int nz) {
+        const Box& box = boxes[static_cast<std::size_t>(indexOf(nx, ny, nz))];
+        marked += box.marked ? 1 : 0;
+        closed += !box.revealed && !box.marked ? 1 : 0;
+    });
+    return marked == number.bombNeighbours && closed > 0;
+}
+
+void Board::openAround() {
+    if (app->gameState != Running) {
+        return;
+    }
+    const int i = openAroundTarget();
+    if (!canOpenAround(i)) {
+        return;
+    }
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    coordinatesOf(i, x, y, z);
+    // The closed neighbours as they are now, in neighbour order; one may be revealed by the
+    // spreading of another before its turn comes.
+    std::vector<int> closed;
+    forEachNeighbour(x, y, z, [&](int nx, int ny, int nz) {
+        const Box& box = boxes[static_cast<std::size_t>(indexOf(nx, ny, nz))];
+        if (!box.revealed && !box.marked) {
+            closed.push_back(indexOf(nx, ny, nz));
+        }
+    });
+    bool lost = false;
+    for (const int n : closed) {
+        const Box& box = boxes[static_cast<std::size_t>(n)];
+        if (box.revealed) {
+            continue;
+        }
+        if (box.bomb) {
+            loseGame();
+            lost = true;
+            break;
+        }
+        int nx = 0;
+        int ny = 0;
+        int nz = 0;
+        coordinatesOf(n, nx, ny, nz);
+        floodReveal(nx, ny, nz);
+    }
+    if (!lost && !checkVictory()) {
+        app->resources.playSound(revealSound);
     }
     markAllLabelsDirty();
     rayDirty = true;

@@ -171,6 +171,7 @@ void Application::showView(Gui::View& view) {
     // here, and the release of a button still down belongs to nothing on any screen.
     board.pressedButton = -1;
     board.dragging = false;
+    board.endOpenAround();
     for (std::size_t button = 0; button < buttonDown.size(); ++button) {
         if (buttonDown[button]) {
             releaseIgnored[button] = true;

@@ -1,6 +1,7 @@
 #include "board/Board.h"
 
 #include "app/Application.h"
+#include "platform/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,19 @@ float intersectTriangle(const Vec3& origin, const Vec3& direction, const Vec3& a
     }
     const float t = dot(e2, q) * inv;
     return t > epsilon ? t : -1.0f;
+}
+
+// The nearest of the twelve triangles of the cube with these corners, or -1.
+float intersectCube(const std::array<Vec3, 8>& corners, const Vec3& origin, const Vec3& direction) {
+    float best = -1.0f;
+    for (const auto& tri : triangles) {
+        const float t =
+            intersectTriangle(origin, direction, corners[tri[0]], corners[tri[1]], corners[tri[2]]);
+        if (t > 0.0f && (best < 0.0f || best > t)) {
+            best = t;
+        }
+    }
+    return best;
 }
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -143,9 +157,26 @@ void Board::refreshHover() {
     hoveredIndex = -1;
     for (Box& box : boxes) {
         box.hovered = false;
+        box.aroundHovered = false;
         box.updateAppearance();
     }
-    if (hoverEnabled) {
+    if (openingAround) {
+        // The number's closed neighbours instead of the box under the pointer.
+        const int target = app->gameState == Running ? openAroundTarget() : -1;
+        if (target >= 0) {
+            int x = 0;
+            int y = 0;
+            int z = 0;
+            coordinatesOf(target, x, y, z);
+            forEachNeighbour(x, y, z, [this](int nx, int ny, int nz) {
+                Box& box = boxes[static_cast<std::size_t>(indexOf(nx, ny, nz))];
+                if (!box.revealed && !box.marked) {
+                    box.aroundHovered = true;
+                    box.updateAppearance();
+                }
+            });
+        }
+    } else if (hoverEnabled) {
         const int i = pickBox();
         hoveredIndex = i;
         if (i >= 0) {
@@ -217,13 +248,55 @@ int Board::pickBox() const {
 }
 
 float Box::intersect(const Vec3& origin, const Vec3& direction) const {
+    return intersectCube(cubeCorners, origin, direction);
+}
+
+// Numbers are found by their full-size cube, the same triangles a hidden box is picked by, in
+// the same x-major order; a number counts only in front of the hidden box the ray picks, so
+// that a click through a number still reaches the box behind it.
+int Board::openAroundTarget() const {
+    const int hidden = pickBox();
+    const float limit =
+        hidden >= 0 ? boxes[static_cast<std::size_t>(hidden)].intersect(rayOrigin, rayDirection) : -1.0f;
     float best = -1.0f;
-    for (const auto& tri : triangles) {
-        const float t = intersectTriangle(origin, direction, cubeCorners[tri[0]], cubeCorners[tri[1]],
-                                          cubeCorners[tri[2]]);
-        if (t > 0.0f && (best < 0.0f || best > t)) {
-            best = t;
+    int result = -1;
+    for (int x = 0; x < countX; ++x) {
+        for (int y = 0; y < countY; ++y) {
+            for (int z = 0; z < countZ; ++z) {
+                const int index = indexOf(x, y, z);
+                const Box& box = boxes[static_cast<std::size_t>(index)];
+                if (!box.revealed || box.bomb || box.bombNeighbours < 1 || box.bombNeighbours > 6) {
+                    continue;
+                }
+                const float t =
+                    intersectCube(cornersAround(box.center, box.size * 0.5f), rayOrigin, rayDirection);
+                if (t > 0.0f && (best < 0.0f || best > t)) {
+                    best = t;
+                    result = index;
+                }
+            }
         }
     }
-    return best;
+    if (result >= 0 && limit > 0.0f && !(best < limit)) {
+        return -1;
+    }
+    return result;
+}
+
+void Board::beginOpenAround() {
+    if (app->buttonDown[GLFW_MOUSE_BUTTON_LEFT] || app->buttonDown[GLFW_MOUSE_BUTTON_RIGHT] ||
+        pressedButton != -1 || dragging) {
+        return;
+    }
+    openingAround = true;
+    // The highlight shows at once, for what lies under the pointer now.
+    hoverDirty = true;
+    aimAtCursor();
+}
+
+void Board::endOpenAround() {
+    if (openingAround) {
+        openingAround = false;
+        hoverDirty = true;
+    }
 }
