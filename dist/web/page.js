@@ -302,9 +302,13 @@
     }
   }
 
+  // What a tap or hold at the cursor reaches, as the game tells (quorvelTapTarget).
+  const reaches = { notAimed: -1, screen: 0, board: 1, number: 2, unplayedBoard: 3 };
+
   // A tap: the cursor goes to the finger; once the game has drawn a frame with its ray aimed
-  // there, it says whether a number it can open around lies under the finger (1), nothing of
-  // the kind (0), or that its ray is not aimed yet (-1).
+  // there, it says what lies under the finger. A screen's buttons get a left click; the board
+  // a left click, or a right one with "Tap marks" on; a number it can open around the middle
+  // button. Before a game's first reveal nothing can be marked, so a tap reveals then.
   function tap(x, y) {
     mouse("mousemove", x, y);
     waitingTap = { x, y, frames: 0 };
@@ -316,15 +320,20 @@
     if (!waiting) {
       return;
     }
-    const answer = game("quorvelTapOpensAround", 0);
-    if (answer === -1 && !now && waiting.frames < tapFrames) {
+    const answer = game("quorvelTapTarget", reaches.screen);
+    if (answer === reaches.notAimed && !now && waiting.frames < tapFrames) {
       waiting.frames++;
       requestAnimationFrame(() => finishTap(false));
       return;
     }
     waitingTap = null;
-    // Unanswered in time: the game's own click aims at the cursor, so a plain click is sound.
-    const button = answer === 1 ? buttons.middle : choices.tapMarks.value ? buttons.right : buttons.left;
+    // Unanswered in time, the tap is the board's: the game's own click aims at the cursor.
+    let button = buttons.left;
+    if (answer === reaches.number) {
+      button = buttons.middle;
+    } else if ((answer === reaches.board || answer === reaches.notAimed) && choices.tapMarks.value) {
+      button = buttons.right;
+    }
     click(waiting.x, waiting.y, button);
   }
 
@@ -342,7 +351,10 @@
     gesture.timer = null;
     gesture.kind = "done";
     mouse("mousemove", gesture.startX, gesture.startY);
-    click(gesture.startX, gesture.startY, choices.tapMarks.value ? buttons.left : buttons.right);
+    // On the board "Tap marks" makes a hold reveal; a screen's buttons get the right click
+    // as ever (the mouse's right button does nothing there).
+    const onBoard = game("quorvelTapTarget", reaches.screen) !== reaches.screen;
+    click(gesture.startX, gesture.startY, onBoard && choices.tapMarks.value ? buttons.left : buttons.right);
     if (choices.vibration.value && navigator.vibrate) {
       navigator.vibrate(30);
     }
