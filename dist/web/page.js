@@ -461,26 +461,31 @@
         outside.delete(id);
       }
     }
-    if (gesture) {
-      if (gesture.kind === "pinch") {
-        pinchMoved();
-      } else if (gesture.id !== undefined && !fingers.has(gesture.id)) {
-        const lifted = [...event.changedTouches].some((touch) => touch.identifier === gesture.id);
-        fingerLifted(lifted, event);
-      } else if (fingers.size >= 2) {
-        // A second finger cancels a tap or hold on its way and ends a drag: it pinches.
-        abandonGesture();
-        pinchPair();
-      } else if (event.type === "touchmove" && gesture.id !== undefined) {
-        fingerMoved();
+    if (gesture && gesture.kind !== "pinch" && gesture.id !== undefined && !fingers.has(gesture.id)) {
+      const lifted = [...event.changedTouches].some((touch) => touch.identifier === gesture.id);
+      fingerLifted(lifted, event);
+      if (!lifted) {
+        // Its finger went without an end of its own: the fingers down now start afresh.
+        gesture = null;
       }
-    } else if (fingers.size === 1 && event.type === "touchstart") {
+    } else if (gesture && gesture.kind === "pinch") {
+      pinchMoved();
+    } else if (gesture && fingers.size >= 2) {
+      // A second finger cancels a tap or hold on its way and ends a drag: it pinches.
+      abandonGesture();
+      pinchPair();
+    } else if (gesture && event.type === "touchmove" && gesture.id !== undefined) {
+      fingerMoved();
+    }
+    if (!gesture && fingers.size === 1 && event.type === "touchstart") {
       const [id, finger] = [...fingers][0];
-      gesture = {
-        kind: "pending", id, startX: finger.x, startY: finger.y, lastX: finger.x, lastY: finger.y,
-        timer: setTimeout(holdTimeReached, holdTime), button: buttons.left, startStamp: event.timeStamp,
-      };
-    } else if (fingers.size >= 2) {
+      if ([...event.changedTouches].some((touch) => touch.identifier === id)) {
+        gesture = {
+          kind: "pending", id, startX: finger.x, startY: finger.y, lastX: finger.x, lastY: finger.y,
+          timer: setTimeout(holdTimeReached, holdTime), button: buttons.left, startStamp: event.timeStamp,
+        };
+      }
+    } else if (!gesture && fingers.size >= 2) {
       // Two fingers may land in one event.
       pinchPair();
     }
