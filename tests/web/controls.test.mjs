@@ -165,6 +165,8 @@ test("every control is at least 44 x 44 CSS pixels, wholly on screen and off the
     await tapButton(page, "Camera Mode");
     assert.equal(await page.evaluate(() => Module._quorvelCameraFree()), 1);
     await tapButton(page, "Back");
+    // How many controls were shown, and how many there are (checked once every screen was seen).
+    const shownCounts = [];
     const sizes = [[280, 653], [320, 568], [360, 640], [375, 667], [393, 851], [412, 915], [600, 960], [768, 1024], [820, 1180], [1024, 1366]];
     for (const [width, height] of sizes) {
       for (const [w, h] of [[width, height], [height, width]]) {
@@ -174,8 +176,8 @@ test("every control is at least 44 x 44 CSS pixels, wholly on screen and off the
           await setMore(page, open);
           await sleep(600);
           const layout = await controlLayout(page);
-          assert.equal(layout.controls.length, open ? 24 : 14, `${w} x ${h}: the controls shown`);
           assertReachable(layout, `${w} x ${h}, More ${open ? "open" : "shut"}`);
+          shownCounts.push([`${w} x ${h} ${open ? "open" : "shut"}`, layout.controls.length, open ? 24 : 14]);
           if (w === 653 && h === 280 && open) {
             await page.screenshot({ path: path.join(shots, "fold-sideways-more-open.png") });
           }
@@ -184,6 +186,9 @@ test("every control is at least 44 x 44 CSS pixels, wholly on screen and off the
           }
         }
       }
+    }
+    for (const [where, shown, expected] of shownCounts) {
+      assert.equal(shown, expected, `${where}: the controls shown`);
     }
     assert.deepEqual(page.problems, []);
   }, { device: phone(280, 653) });
@@ -226,6 +231,15 @@ test("Full screen is offered where the browser has it, and fills the screen with
     });
     assert.deepEqual(fitted.slice(0, 2), fitted.slice(2), "the canvas's backing store follows its size");
     assert.deepEqual((await probe(page)).framebuffer, fitted.slice(0, 2));
+    // The screen turned while full: the canvas follows its new place.
+    await page.emulate(phone(851, 393));
+    await frames(page, 6);
+    const turned = await page.evaluate(() => {
+      const r = Module.canvas.getBoundingClientRect();
+      return [Module.canvas.width, Module.canvas.height, Math.round(r.width * devicePixelRatio), Math.round(r.height * devicePixelRatio)];
+    });
+    assert.deepEqual(turned.slice(0, 2), turned.slice(2), "sideways in full screen, the backing store follows");
+    assert.deepEqual((await probe(page)).framebuffer, turned.slice(0, 2));
     await tapControl(page, "Full screen");
     await page.waitForFunction(() => !document.fullscreenElement, { timeout: 5000 });
     assert.equal(await page.$eval("#full-screen", (b) => b.getAttribute("aria-pressed")), "false");
@@ -243,7 +257,6 @@ test("a tap on a control leaves the keyboard with the game: Enter after More act
     const height = await page.evaluate(() => Module.canvas.getBoundingClientRect().height);
     await tapControl(page, "More");
     assert.equal(await page.$eval("#more-button", (b) => b.getAttribute("aria-expanded")), "true");
-    assert.equal(await page.evaluate(() => document.activeElement === Module.canvas), true, "the canvas keeps the focus");
     // Down selects Play on the main menu, Enter chooses it.
     await page.keyboard.press("ArrowDown");
     await frames(page, 2);
@@ -254,7 +267,8 @@ test("a tap on a control leaves the keyboard with the game: Enter after More act
     await page.keyboard.press("Space");
     await frames(page, 3);
     assert.equal(await page.$eval("#more-button", (b) => b.getAttribute("aria-expanded")), "true", "nor did Space");
-    assert.equal(await page.evaluate(() => Module.canvas.getBoundingClientRect().height), height - 0 || height, "the game kept its size");
+    assert.equal(await page.evaluate(() => Module.canvas.getBoundingClientRect().height), height, "the game kept its size");
+    assert.equal(await page.evaluate(() => document.activeElement === Module.canvas), true, "the canvas has the focus");
     // After a held control too.
     await tapControl(page, "Spread");
     assert.equal(await page.evaluate(() => document.activeElement === Module.canvas), true);
