@@ -74,6 +74,17 @@ add_test(NAME windows.saving COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/sa
                                      $<TARGET_FILE:quorvel_seeded> $<TARGET_FILE:hold_file>)
 set_tests_properties(windows.saving PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
 
+# The middle button opening around a number in the seeded game; where to click comes from
+# the game's own code on the same seed.
+add_executable(open_around_plan tools/open_around_plan.cpp)
+target_include_directories(open_around_plan PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(open_around_plan PRIVATE quorvel_core)
+set_target_properties(open_around_plan PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME windows.openaround COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/open_around.sh
+                                         $<TARGET_FILE:quorvel_seeded> $<TARGET_FILE:open_around_plan>
+                                         ${QUORVEL_WINE_RESOURCES_DIR})
+set_tests_properties(windows.openaround PROPERTIES LABELS "wine;game" RUN_SERIAL TRUE)
+
 # What does not run under Wine, and why.
 function(quorvel_not_under_wine name reason)
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${reason}")

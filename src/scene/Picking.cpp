@@ -251,9 +251,10 @@ float Box::intersect(const Vec3& origin, const Vec3& direction) const {
     return intersectCube(cubeCorners, origin, direction);
 }
 
-// Numbers are found by their full-size cube, the same triangles a hidden box is picked by, in
-// the same x-major order; a number counts only in front of the hidden box the ray picks, so
-// that a click through a number still reaches the box behind it.
+// Numbers are found by their full-size cube, by the same triangles and in the same x-major
+// order as hidden boxes are picked; a number behind the hidden box the ray picks is out of
+// reach, since that box stands in front of it. Whether the number's label is drawn does not
+// matter: a number whose marks equal it is hidden by default, and is the one to open around.
 int Board::openAroundTarget() const {
     const int hidden = pickBox();
     const float limit =

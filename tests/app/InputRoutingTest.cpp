@@ -1,9 +1,12 @@
+#include "support/BoardProbe.h"
 #include "support/GameFixture.h"
+#include "support/OpenAround.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -237,6 +240,138 @@ TEST_F(InputRouting, OtherButtonsDoNothing) {
     click(GLFW_MOUSE_BUTTON_MIDDLE);
     EXPECT_EQ(board().pressedButton, -1);
     EXPECT_EQ(app->gameState, Ready);
+}
+
+// ---- The middle button: opening around a number ------------------------------------------
+
+class OpeningAroundRouting : public InputRouting {
+protected:
+    // After the first reveal: a number with its bomb neighbours marked, the cursor resting on
+    // it in a drawn frame. False when no number of this game can be opened around from here.
+    bool pointAtAnOpening() {
+        firstReveal();
+        for (const OpeningPlan& candidate : openingPlans(board(), OpeningKind::Spreading)) {
+            for (int y = 4; y < 640; y += 4) {
+                for (int x = 4; x < 640; x += 4) {
+                    moveCursor(x, y);
+                    board().refreshRay();
+                    if (board().openAroundTarget() != candidate.number) {
+                        continue;
+                    }
+                    for (const int n : candidate.marks) {
+                        aimAt(board(), n);
+                        board().toggleMark();
+                    }
+                    plan = candidate;
+                    at = {static_cast<double>(x), static_cast<double>(y)};
+                    moveCursor(at.x, at.y);
+                    frame();
+                    return board().openAroundTarget() == plan.number;
+                }
+            }
+        }
+        return false;
+    }
+    bool anyOpened() const {
+        return std::any_of(plan.closed.begin(), plan.closed.end(),
+                           [this](int n) { return app->board.boxes[static_cast<std::size_t>(n)].revealed; });
+    }
+    bool allOpened() const {
+        return std::all_of(plan.closed.begin(), plan.closed.end(),
+                           [this](int n) { return app->board.boxes[static_cast<std::size_t>(n)].revealed; });
+    }
+    int lit() const {
+        return static_cast<int>(std::count_if(app->board.boxes.begin(), app->board.boxes.end(),
+                                              [](const Box& box) { return box.aroundHovered; }));
+    }
+
+    OpeningPlan plan;
+    ScreenPoint at{0.0, 0.0};
+};
+
+TEST_F(OpeningAroundRouting, AMiddleClickOpensAndTheHeldButtonLightsTheNeighbours) {
+    ASSERT_TRUE(pointAtAnOpening());
+    pressButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    frame();
+    EXPECT_EQ(lit(), static_cast<int>(plan.closed.size()));
+    EXPECT_EQ(board().hoveredIndex, -1) << "the ordinary highlight is off";
+    EXPECT_FALSE(anyOpened());
+    releaseButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    EXPECT_TRUE(allOpened());
+    EXPECT_EQ(app->gameState, Running);
+    frame();
+    EXPECT_EQ(lit(), 0);
+}
+
+// The middle button never drags, and it opens nothing while another button is down or a drag
+// is under way, nor after a screen change while it was held; each case ends with a middle
+// click that opens, so the button still works.
+TEST_F(OpeningAroundRouting, TheMiddleButtonNeverDragsAndYieldsToTheOtherButtons) {
+    ASSERT_TRUE(pointAtAnOpening());
+    const Camera before = camera();
+
+    // Held and moved far: no drag, no turn; the highlight follows the pointer off the number.
+    pressButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    moveCursor(2, 2);
+    frame();
+    EXPECT_FALSE(board().dragging);
+    EXPECT_EQ(board().pressedButton, -1);
+    EXPECT_EQ(camera().eye, before.eye);
+    EXPECT_EQ(lit(), 0);
+    releaseButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    EXPECT_FALSE(anyOpened()) << "released away from the number";
+
+    // The left button going down while the middle one is held calls it off.
+    moveCursor(at.x, at.y);
+    frame();
+    pressButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    frame();
+    ASSERT_GT(lit(), 0);
+    pressButton(GLFW_MOUSE_BUTTON_LEFT);
+    frame();
+    EXPECT_EQ(lit(), 0);
+    releaseButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    EXPECT_FALSE(anyOpened()) << "opened with the left button down";
+    moveCursor(at.x + 60, at.y);
+    releaseButton(GLFW_MOUSE_BUTTON_LEFT);
+    moveCursor(at.x, at.y);
+    frame();
+
+    // Pressed during a right drag: nothing.
+    pressButton(GLFW_MOUSE_BUTTON_RIGHT);
+    moveCursor(at.x + 60, at.y);
+    ASSERT_TRUE(board().dragging);
+    pressButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    releaseButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    EXPECT_FALSE(anyOpened()) << "opened during a drag";
+    releaseButton(GLFW_MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(markedCount(), static_cast<int>(plan.marks.size()));
+
+    // The camera turned with that drag: back to where the number was under the pointer.
+    camera() = before;
+    board().invalidateView();
+    moveCursor(at.x, at.y);
+    frame();
+
+    // Held across Escape to the menu and back: the highlight ends and the release opens nothing.
+    pressButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    frame();
+    ASSERT_GT(lit(), 0);
+    press(GLFW_KEY_ESCAPE);
+    release(GLFW_KEY_ESCAPE);
+    ASSERT_EQ(app->currentView, &app->mainMenu);
+    frame();
+    EXPECT_EQ(lit(), 0);
+    press(GLFW_KEY_ESCAPE);
+    release(GLFW_KEY_ESCAPE);
+    ASSERT_EQ(app->currentView, &app->playView);
+    moveCursor(at.x, at.y);
+    frame();
+    releaseButton(GLFW_MOUSE_BUTTON_MIDDLE);
+    EXPECT_FALSE(anyOpened()) << "the release after the screen change opened";
+
+    click(GLFW_MOUSE_BUTTON_MIDDLE);
+    EXPECT_TRUE(allOpened());
 }
 
 // ---- The wheel --------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "board/Board.h"
 
 #include "platform/AudioEngine.h"
-#include "support/RulesGame.h"
+#include "support/RulesOpening.h"
 #include "support/TempFolder.h"
 #include "support/WaveOutput.h"
 
@@ -131,6 +131,41 @@ const Scenario markAtZero{
 const Scenario markBeforeReveal{"MarkBeforeTheFirstReveal", [](RulesGame&) {},
                                 [](RulesGame& game) { game.markAt(10); }};
 
+// Opening around a number: the scene is prepared (marks and reveals silent), the middle
+// click is the final action. The number chosen is kept for the action; each case runs in
+// a process of its own.
+int openingNumber = -1;
+void prepareOpeningScene(RulesGame& game, OpeningKind kind) {
+    startPlaying(game);
+    const std::optional<OpeningPlan> plan = prepareOpening(game, kind);
+    if (!plan || game.app->gameState != Running) {
+        std::exit(13);
+    }
+    openingNumber = plan->number;
+}
+void openAroundTheNumber(RulesGame& game) {
+    aimAt(game.board, openingNumber);
+    game.board.openAround();
+}
+const Scenario openAround{"OpenAround",
+                          [](RulesGame& game) { prepareOpeningScene(game, OpeningKind::Spreading); },
+                          openAroundTheNumber};
+const Scenario openAroundWrongMark{"OpenAroundAWrongMark",
+                                   [](RulesGame& game) { prepareOpeningScene(game, OpeningKind::WrongMark); },
+                                   openAroundTheNumber};
+const Scenario openAroundToWin{"OpenAroundToWin",
+                               [](RulesGame& game) { prepareOpeningScene(game, OpeningKind::Winning); },
+                               openAroundTheNumber};
+const Scenario openAroundTooFew{"OpenAroundTooFewMarks",
+                                [](RulesGame& game) { prepareOpeningScene(game, OpeningKind::TooFew); },
+                                openAroundTheNumber};
+const Scenario openAroundTooMany{"OpenAroundTooManyMarks",
+                                 [](RulesGame& game) { prepareOpeningScene(game, OpeningKind::TooMany); },
+                                 openAroundTheNumber};
+const Scenario openAroundNothingClosed{
+    "OpenAroundNothingClosed", [](RulesGame& game) { prepareOpeningScene(game, OpeningKind::NothingClosed); },
+    openAroundTheNumber};
+
 const std::vector<std::string> allSounds{"click", "hover", "mark", "reveal", "unmark", "defeat", "victory"};
 
 struct Case {
@@ -183,11 +218,16 @@ TEST_P(RulesSoundTest, ActionPlaysExactlyItsSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     , RulesSoundTest,
-    ::testing::Values(Case{&lastMarkWins, {"victory"}, true}, Case{&lastMarkWins, {"mark"}, false},
-                      Case{&markOne, {"mark"}, true}, Case{&markOne, {"unmark", "victory", "reveal"}, false},
-                      Case{&unmarkOne, {"unmark"}, true}, Case{&unmarkOne, {"mark"}, false},
-                      Case{&revealMarked, allSounds, false}, Case{&plainReveal, {"reveal"}, true},
-                      Case{&plainReveal, {"victory", "defeat", "mark"}, false},
-                      Case{&winningReveal, {"victory"}, true}, Case{&winningReveal, {"reveal"}, false},
-                      Case{&loss, {"defeat"}, true}, Case{&loss, {"reveal", "victory"}, false},
-                      Case{&markAtZero, allSounds, false}, Case{&markBeforeReveal, allSounds, false}));
+    ::testing::Values(
+        Case{&lastMarkWins, {"victory"}, true}, Case{&lastMarkWins, {"mark"}, false},
+        Case{&markOne, {"mark"}, true}, Case{&markOne, {"unmark", "victory", "reveal"}, false},
+        Case{&unmarkOne, {"unmark"}, true}, Case{&unmarkOne, {"mark"}, false},
+        Case{&revealMarked, allSounds, false}, Case{&plainReveal, {"reveal"}, true},
+        Case{&plainReveal, {"victory", "defeat", "mark"}, false}, Case{&winningReveal, {"victory"}, true},
+        Case{&winningReveal, {"reveal"}, false}, Case{&loss, {"defeat"}, true},
+        Case{&loss, {"reveal", "victory"}, false}, Case{&markAtZero, allSounds, false},
+        Case{&markBeforeReveal, allSounds, false}, Case{&openAround, {"reveal"}, true},
+        Case{&openAround, {"victory", "defeat", "mark"}, false}, Case{&openAroundWrongMark, {"defeat"}, true},
+        Case{&openAroundWrongMark, {"reveal", "victory"}, false}, Case{&openAroundToWin, {"victory"}, true},
+        Case{&openAroundToWin, {"reveal", "defeat"}, false}, Case{&openAroundTooFew, allSounds, false},
+        Case{&openAroundTooMany, allSounds, false}, Case{&openAroundNothingClosed, allSounds, false}));

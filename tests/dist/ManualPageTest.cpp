@@ -69,8 +69,9 @@ Controls manualControls() {
 
 TEST(ManualPage, ListsTheControlsOfTheReadme) {
     const Controls readme = readmeControls();
-    ASSERT_EQ(readme.size(), 16u);
+    ASSERT_EQ(readme.size(), 17u);
     EXPECT_EQ(readme.front().first, "left click on a box");
+    EXPECT_EQ(readme[2].first, "middle click on a number");
     EXPECT_EQ(manualControls(), readme);
 }
 

@@ -124,12 +124,28 @@ std::optional<Pixel> GameModel::pixelOf(int index) {
     if (box.revealed) {
         return std::nullopt;
     }
+    return pixelWhere(box.cubeCorners, box.center, [&](Pixel p) { return boxAt(p) == index; });
+}
+
+std::optional<Pixel> GameModel::targetPixelOf(int index) {
+    const Box& box = board().boxes[static_cast<std::size_t>(index)];
+    if (!box.revealed) {
+        return std::nullopt;
+    }
+    return pixelWhere(cornersAround(box.center, box.size * 0.5f), box.center, [&](Pixel p) {
+        aimAt(p);
+        return board().openAroundTarget() == index;
+    });
+}
+
+std::optional<Pixel> GameModel::pixelWhere(const std::array<Vec3, 8>& corners, const Vec3& centreOfBox,
+                                           const std::function<bool(Pixel)>& hit) {
     // The box's footprint on screen, scanned from its centre outward.
     int left = application->framebufferWidth;
     int right = 0;
     int top = application->framebufferHeight;
     int bottom = 0;
-    for (const Vec3& corner : box.cubeCorners) {
+    for (const Vec3& corner : corners) {
         const Pixel p = project(corner);
         left = std::min(left, p.x);
         right = std::max(right, p.x);
@@ -141,7 +157,7 @@ std::optional<Pixel> GameModel::pixelOf(int index) {
     top = std::max(top, margin);
     right = std::min(right, application->framebufferWidth - 1 - margin);
     bottom = std::min(bottom, application->framebufferHeight - 1 - margin);
-    const Pixel centre = project(box.center);
+    const Pixel centre = project(centreOfBox);
     std::vector<Pixel> candidates;
     for (int y = top; y <= bottom; y += 2) {
         for (int x = left; x <= right; x += 2) {
@@ -154,8 +170,8 @@ std::optional<Pixel> GameModel::pixelOf(int index) {
         return da < db;
     });
     for (const Pixel& p : candidates) {
-        if (boxAt(p) == index && boxAt({p.x - margin, p.y}) == index && boxAt({p.x + margin, p.y}) == index &&
-            boxAt({p.x, p.y - margin}) == index && boxAt({p.x, p.y + margin}) == index) {
+        if (hit(p) && hit({p.x - margin, p.y}) && hit({p.x + margin, p.y}) && hit({p.x, p.y - margin}) &&
+            hit({p.x, p.y + margin})) {
             return p;
         }
     }

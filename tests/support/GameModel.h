@@ -6,7 +6,9 @@
 #include "support/GameSession.h"
 #include "support/WholeGame.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,11 +46,15 @@ public:
     // rounding in the real frame cannot pick a neighbour. Empty when the box is not reachable
     // from this camera.
     std::optional<Pixel> pixelOf(int index);
+    // Likewise a pixel whose ray has the revealed number at index as the target of opening
+    // around it (Board::openAroundTarget). Empty when no pixel has.
+    std::optional<Pixel> targetPixelOf(int index);
 
     // The player's input, through the game's own window callbacks; the pick ray follows
     // the cursor as the next frame would compute it.
     void moveCursor(Pixel pixel);
-    // A click without movement: button 0 left (reveal), 1 right (mark).
+    // A click without movement: button 0 left (reveal), 1 right (mark), 2 middle (open around
+    // a number).
     void click(Pixel pixel, int button);
     void reveal(Pixel pixel) { click(pixel, 0); }
     void toggleMark(Pixel pixel) { click(pixel, 1); }
@@ -62,6 +68,10 @@ public:
     Pixel project(const Vec3& world) const;
 
 private:
+    // A pixel inside the projection of the cube, nearest its centre first, for which `hit`
+    // holds with a margin on every side.
+    std::optional<Pixel> pixelWhere(const std::array<Vec3, 8>& corners, const Vec3& centre,
+                                    const std::function<bool(Pixel)>& hit);
     // The difficulty index and a fresh board of its size.
     void chooseBoard(int difficulty);
 

@@ -101,6 +101,17 @@ bool Player::markBox(int index) {
     return clickBox(index, 3);
 }
 
+bool Player::openAround(int number) {
+    const std::optional<Pixel> pixel = model.targetPixelOf(number);
+    if (!pixel) {
+        return false;
+    }
+    pointAt(*pixel);
+    game.click(2);
+    model.click(*pixel, 2);
+    return true;
+}
+
 namespace {
 
 // Box indices, nearest the camera first.

@@ -38,6 +38,9 @@ public:
     // be reached from the current camera.
     bool revealBox(int index);
     bool markBox(int index);
+    // A middle click on the revealed number (opening around it), in the game and in the
+    // model. False when no pixel has it as its target.
+    bool openAround(int number);
     // A first reveal on the box nearest the camera that can be reached; returns its index.
     int revealFirstBox();
     // Reveals every safe box and marks every bomb; false if some box cannot be reached.
