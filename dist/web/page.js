@@ -279,6 +279,14 @@
 
   // The right button marks a box: no context menu over the game.
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  // The middle button opens around a number: no autoscroll and no paste of the browser's own.
+  for (const type of ["mousedown", "mouseup", "auxclick"]) {
+    canvas.addEventListener(type, (event) => {
+      if (event.button === 1 && event.cancelable) {
+        event.preventDefault();
+      }
+    });
+  }
   // A press keeps the pointer's events on the canvas until the release, even outside the
   // window, so every press and drag ends where it began.
   canvas.addEventListener("pointerdown", (event) => canvas.setPointerCapture(event.pointerId));
@@ -298,19 +306,60 @@
     }
   }
 
+  // ---- The page's own choices ----
+
+  // Kept in the page's own storage, never in the game's data.bin. A browser that keeps no
+  // local storage (some private modes) plays with the defaults.
+  const choices = {
+    tapMarks: { key: "quorvel.tapMarks", value: false },
+    vibration: { key: "quorvel.vibration", value: true },
+  };
+  for (const choice of Object.values(choices)) {
+    try {
+      const stored = localStorage.getItem(choice.key);
+      if (stored === "on" || stored === "off") {
+        choice.value = stored === "on";
+      }
+    } catch (refused) {
+      // The default stands.
+    }
+  }
+
+  function setChoice(name, value) {
+    choices[name].value = value;
+    try {
+      localStorage.setItem(choices[name].key, value ? "on" : "off");
+    } catch (refused) {
+      // Kept for this visit only.
+    }
+  }
+
   // ---- Touch ----
 
   // Fingers on the canvas become what a mouse would do: a tap is one move of the cursor to
   // the finger and a left press and release there; a finger held still for holdTime is a right
-  // click (mark or unmark), made when the time is reached; a finger moved past the game's drag
-  // threshold drags with the button the Camera Drag Button option allows; two fingers pinching
-  // zoom through the game's scroll handling. GLFW's own touch listeners never hear the
-  // touches, and the browser sends no mouse events of its own for them.
+  // click (mark or unmark), made when the time is reached; with "Tap marks" on the two swap.
+  // A tap on a number whose marks equal it, with a box left to open around it, is the middle
+  // button there (open around the number), whichever way "Tap marks" is. A finger moved past
+  // the game's drag threshold drags with the button the Camera Drag Button option allows; two
+  // fingers pinching zoom through the game's scroll handling. GLFW's own touch listeners never
+  // hear the touches, and the browser sends no mouse events of its own for them.
   const holdTime = 500;
   // Finger spread, in CSS pixels, for one wheel notch of zoom.
   const pinchPixelsPerNotch = 40;
-  const fingers = new Map();
+  // How many page frames a tap waits at most for the game to aim its ray at the finger.
+  const tapFrames = 6;
+  // The fingers on the canvas, rebuilt from each touch event's own list of the touches down,
+  // so that a touch whose end never came (a rotation mid-drag) drops out at the next event.
+  let fingers = new Map();
+  // Touches that landed outside the canvas's picture (the browser's touch adjustment may give
+  // the canvas a touch a few pixels beside it): the game hears nothing of them.
+  const outside = new Set();
   let gesture = null;
+  // A tap whose cursor move has gone to the game, waiting for the frame that aims the ray.
+  let waitingTap = null;
+
+  const buttons = { left: 0, middle: 1, right: 2 };
 
   function mouse(type, x, y, button) {
     canvas.dispatchEvent(new MouseEvent(type, {
@@ -318,9 +367,18 @@
     }));
   }
 
+  function click(x, y, button) {
+    mouse("mousedown", x, y, button);
+    mouse("mouseup", x, y, button);
+  }
+
   function game(name, fallback) {
     const exported = window.Module["_" + name];
     return started && exported ? exported() : fallback;
+  }
+
+  function inside(rect, x, y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
   }
 
   // Whether the finger has travelled farther than the game's drag threshold, which is in the
@@ -330,11 +388,6 @@
     const scale = rect.width > 0 ? canvas.width / rect.width : 1;
     const threshold = game("quorvelDragThreshold", 25);
     return Math.abs(x - g.startX) * scale > threshold || Math.abs(y - g.startY) * scale > threshold;
-  }
-
-  function spread() {
-    const [a, b] = [...fingers.values()];
-    return Math.hypot(a.x - b.x, a.y - b.y);
   }
 
   function cancelPending() {
@@ -348,6 +401,50 @@
     if (gesture && gesture.kind === "drag") {
       mouse("mouseup", gesture.lastX, gesture.lastY, gesture.button);
     }
+  }
+
+  // Ends whatever the fingers were doing without a click: a drag is let go where it was.
+  function abandonGesture() {
+    cancelPending();
+    endDrag();
+    if (gesture) {
+      gesture.kind = "done";
+    }
+  }
+
+  // What a tap or hold at the cursor reaches, as the game tells (quorvelTapTarget).
+  const reaches = { notAimed: -1, screen: 0, board: 1, number: 2, unplayedBoard: 3 };
+
+  // A tap: the cursor goes to the finger; once the game has drawn a frame with its ray aimed
+  // there, it says what lies under the finger. A screen's buttons get a left click; the board
+  // a left click, or a right one with "Tap marks" on; a number it can open around the middle
+  // button. Before a game's first reveal nothing can be marked, so a tap reveals then.
+  function tap(x, y) {
+    mouse("mousemove", x, y);
+    waitingTap = { x, y, frames: 0 };
+    finishTap(false);
+  }
+
+  function finishTap(now) {
+    const waiting = waitingTap;
+    if (!waiting) {
+      return;
+    }
+    const answer = game("quorvelTapTarget", reaches.screen);
+    if (answer === reaches.notAimed && !now && waiting.frames < tapFrames) {
+      waiting.frames++;
+      requestAnimationFrame(() => finishTap(false));
+      return;
+    }
+    waitingTap = null;
+    // Unanswered in time, the tap is the board's: the game's own click aims at the cursor.
+    let button = buttons.left;
+    if (answer === reaches.number) {
+      button = buttons.middle;
+    } else if ((answer === reaches.board || answer === reaches.notAimed) && choices.tapMarks.value) {
+      button = buttons.right;
+    }
+    click(waiting.x, waiting.y, button);
   }
 
   // The hold time is measured between the events' own time stamps: on a busy page the timer
@@ -364,61 +461,50 @@
     gesture.timer = null;
     gesture.kind = "done";
     mouse("mousemove", gesture.startX, gesture.startY);
-    mouse("mousedown", gesture.startX, gesture.startY, 2);
-    mouse("mouseup", gesture.startX, gesture.startY, 2);
-    if (navigator.vibrate) {
+    // On the board "Tap marks" makes a hold reveal; a screen's buttons get the right click
+    // as ever (the mouse's right button does nothing there).
+    const onBoard = game("quorvelTapTarget", reaches.screen) !== reaches.screen;
+    click(gesture.startX, gesture.startY, onBoard && choices.tapMarks.value ? buttons.left : buttons.right);
+    if (choices.vibration.value && navigator.vibrate) {
       navigator.vibrate(30);
     }
   }
 
-  function touchStart(event) {
-    for (const touch of event.changedTouches) {
-      fingers.set(touch.identifier, { x: touch.clientX, y: touch.clientY });
-    }
-    if (fingers.size === 1 && !gesture) {
-      const touch = event.changedTouches[0];
-      gesture = {
-        kind: "pending", id: touch.identifier, startX: touch.clientX, startY: touch.clientY,
-        lastX: touch.clientX, lastY: touch.clientY, timer: setTimeout(holdTimeReached, holdTime), button: 0,
-        distance: 0, startStamp: event.timeStamp,
-      };
-    } else if (fingers.size >= 2 && (!gesture || gesture.kind !== "pinch")) {
-      // A second finger cancels a tap or hold on its way and ends a drag: it pinches. Two
-      // fingers may also land in one event.
-      cancelPending();
-      endDrag();
-      if (!gesture) {
-        gesture = { kind: "pinch", id: event.changedTouches[0].identifier, timer: null, distance: 0 };
+  function distanceOf([a, b]) {
+    const first = fingers.get(a);
+    const second = fingers.get(b);
+    return Math.hypot(first.x - second.x, first.y - second.y);
+  }
+
+  // The pinch is measured between the same two fingers from the moment they became its pair;
+  // when one of them lifts and two others are still down, those become the pair, measured
+  // from where they are then.
+  function pinchPair() {
+    const pair = [...fingers.keys()].slice(0, 2);
+    gesture = { kind: "pinch", pair, distance: distanceOf(pair), timer: null };
+  }
+
+  function pinchMoved() {
+    const [a, b] = gesture.pair;
+    if (!fingers.has(a) || !fingers.has(b)) {
+      if (fingers.size >= 2) {
+        pinchPair();
+      } else {
+        gesture.kind = "done";
       }
-      gesture.kind = "pinch";
-      gesture.distance = spread();
+      return;
+    }
+    const distance = distanceOf(gesture.pair);
+    const notches = (distance - gesture.distance) / pinchPixelsPerNotch;
+    gesture.distance = distance;
+    if (notches !== 0 && started) {
+      window.Module._quorvelZoom(notches);
     }
   }
 
-  function touchMove(event) {
-    for (const touch of event.changedTouches) {
-      if (fingers.has(touch.identifier)) {
-        fingers.set(touch.identifier, { x: touch.clientX, y: touch.clientY });
-      }
-    }
-    if (!gesture) {
-      return;
-    }
-    if (gesture.kind === "pinch") {
-      if (fingers.size >= 2) {
-        const distance = spread();
-        const notches = (distance - gesture.distance) / pinchPixelsPerNotch;
-        gesture.distance = distance;
-        if (notches !== 0 && started) {
-          window.Module._quorvelZoom(notches);
-        }
-      }
-      return;
-    }
+  // The gesture's finger, still down, moved.
+  function fingerMoved() {
     const finger = fingers.get(gesture.id);
-    if (!finger) {
-      return;
-    }
     if (gesture.kind === "pending" && pastThreshold(gesture, finger.x, finger.y)) {
       cancelPending();
       // Left for Left Button and Both, right for Right Button; with None a finger, like the
@@ -429,113 +515,237 @@
         return;
       }
       gesture.kind = "drag";
-      gesture.button = dragButton === 1 ? 2 : 0;
+      gesture.button = dragButton === 1 ? buttons.right : buttons.left;
       mouse("mousemove", gesture.startX, gesture.startY);
       mouse("mousedown", gesture.startX, gesture.startY, gesture.button);
     }
-    if (gesture.kind === "drag") {
+    if (gesture.kind === "drag" && (finger.x !== gesture.lastX || finger.y !== gesture.lastY)) {
       gesture.lastX = finger.x;
       gesture.lastY = finger.y;
       mouse("mousemove", finger.x, finger.y);
     }
   }
 
-  function touchEnd(event) {
-    const cancelled = event.type === "touchcancel";
-    for (const touch of event.changedTouches) {
-      fingers.delete(touch.identifier);
-      if (!gesture || touch.identifier !== gesture.id) {
-        continue;
-      }
-      if (gesture.kind === "pending") {
-        cancelPending();
-        if (cancelled) {
-          gesture.kind = "done";
-        } else if (event.timeStamp - gesture.startStamp >= holdTime) {
-          hold();
-        } else {
-          gesture.kind = "done";
-          mouse("mousemove", gesture.startX, gesture.startY);
-          mouse("mousedown", gesture.startX, gesture.startY, 0);
-          mouse("mouseup", gesture.startX, gesture.startY, 0);
-        }
-      } else if (gesture.kind === "drag") {
-        endDrag();
+  // The gesture's finger is no longer down: lifted (a tap, a hold's end, a drag's end), or
+  // cancelled by the browser, or gone without an end of its own.
+  function fingerLifted(lifted, event) {
+    if (!lifted || event.type === "touchcancel") {
+      abandonGesture();
+      return;
+    }
+    if (gesture.kind === "pending") {
+      cancelPending();
+      if (event.timeStamp - gesture.startStamp >= holdTime) {
+        hold();
+      } else {
         gesture.kind = "done";
+        tap(gesture.startX, gesture.startY);
+      }
+    } else if (gesture.kind === "drag") {
+      endDrag();
+      gesture.kind = "done";
+    }
+  }
+
+  function onTouch(event) {
+    const rect = canvas.getBoundingClientRect();
+    if (event.type === "touchstart") {
+      // A tap still waiting for the ray is finished before anything new reaches the game.
+      finishTap(true);
+      for (const touch of event.changedTouches) {
+        if (touch.target === canvas && !inside(rect, touch.clientX, touch.clientY)) {
+          outside.add(touch.identifier);
+        }
       }
     }
-    if (gesture && gesture.kind === "pinch" && fingers.size < 2) {
-      gesture.kind = "done";
+    const down = new Set();
+    fingers = new Map();
+    for (const touch of event.touches) {
+      down.add(touch.identifier);
+      if (touch.target === canvas && !outside.has(touch.identifier)) {
+        fingers.set(touch.identifier, { x: touch.clientX, y: touch.clientY });
+      }
+    }
+    for (const id of outside) {
+      if (!down.has(id)) {
+        outside.delete(id);
+      }
+    }
+    if (gesture && gesture.kind !== "pinch" && gesture.id !== undefined && !fingers.has(gesture.id)) {
+      const lifted = [...event.changedTouches].some((touch) => touch.identifier === gesture.id);
+      fingerLifted(lifted, event);
+      if (!lifted) {
+        // Its finger went without an end of its own: the fingers down now start afresh.
+        gesture = null;
+      }
+    } else if (gesture && gesture.kind === "pinch") {
+      pinchMoved();
+    } else if (gesture && fingers.size >= 2) {
+      // A second finger cancels a tap or hold on its way and ends a drag: it pinches.
+      abandonGesture();
+      pinchPair();
+    } else if (gesture && event.type === "touchmove" && gesture.id !== undefined) {
+      fingerMoved();
+    }
+    if (!gesture && fingers.size === 1 && event.type === "touchstart") {
+      const [id, finger] = [...fingers][0];
+      if ([...event.changedTouches].some((touch) => touch.identifier === id)) {
+        gesture = {
+          kind: "pending", id, startX: finger.x, startY: finger.y, lastX: finger.x, lastY: finger.y,
+          timer: setTimeout(holdTimeReached, holdTime), button: buttons.left, startStamp: event.timeStamp,
+        };
+      }
+    } else if (!gesture && fingers.size >= 2) {
+      // Two fingers may land in one event.
+      pinchPair();
     }
     if (fingers.size === 0) {
       gesture = null;
     }
-    if (!cancelled) {
-      resumeAudio();
-    }
   }
 
-  const touchHandlers = { touchstart: touchStart, touchmove: touchMove, touchend: touchEnd, touchcancel: touchEnd };
-  for (const [type, handler] of Object.entries(touchHandlers)) {
+  for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
     // On the window, capturing: the canvas's own listeners (GLFW's) never hear the touch.
-    // Not passive: preventDefault keeps the browser from sending mouse events of its own.
+    // Not passive: preventDefault keeps the browser from sending mouse events of its own,
+    // where the event can still be cancelled (a touchcancel, or a move the browser has begun
+    // to scroll with, cannot).
     window.addEventListener(type, (event) => {
       if (event.target !== canvas) {
         return;
       }
       event.stopPropagation();
-      event.preventDefault();
-      handler(event);
+      if (event.cancelable) {
+        event.preventDefault();
+      }
+      onTouch(event);
+      if (type === "touchend") {
+        resumeAudio();
+      }
     }, { capture: true, passive: false });
   }
-  // A gesture does not survive the page losing focus (the game lets go of its buttons then).
-  window.addEventListener("blur", () => {
-    cancelPending();
-    if (gesture) {
-      gesture.kind = "done";
-    }
-  });
 
   // ---- Controls for what only keys reach ----
 
   // Each control sends the game its key as the keyboard does: pressed while the finger is
   // down, released when it lifts.
   const controls = document.getElementById("controls");
+  const keyControls = [];
   for (const button of controls.querySelectorAll("button[data-key]")) {
     const keyCode = Number(button.dataset.key);
-    let pointer = null;
-    button.addEventListener("pointerdown", (event) => {
-      event.preventDefault();
-      if (pointer !== null || !started) {
+    const control = { button, pointer: null };
+    const show = (pressed) => {
+      button.classList.toggle("held", pressed);
+      if (button.hasAttribute("data-held")) {
+        button.setAttribute("aria-pressed", String(pressed));
+      }
+    };
+    control.release = () => {
+      if (control.pointer === null) {
         return;
       }
-      pointer = event.pointerId;
-      button.setPointerCapture(pointer);
-      button.classList.add("held");
+      const pointer = control.pointer;
+      control.pointer = null;
+      show(false);
+      if (button.hasPointerCapture(pointer)) {
+        button.releasePointerCapture(pointer);
+      }
+      window.Module.sendKey(keyCode, false);
+    };
+    button.addEventListener("pointerdown", (event) => {
+      event.preventDefault();
+      // Only a pointer on the control itself: the browser may hand it a touch beside it.
+      if (control.pointer !== null || !started || !inside(button.getBoundingClientRect(), event.clientX, event.clientY)) {
+        return;
+      }
+      control.pointer = event.pointerId;
+      button.setPointerCapture(event.pointerId);
+      show(true);
       window.Module.sendKey(keyCode, true);
     });
     const release = (event) => {
-      if (pointer === null || event.pointerId !== pointer) {
-        return;
+      if (event.pointerId === control.pointer) {
+        control.release();
       }
-      pointer = null;
-      button.classList.remove("held");
-      window.Module.sendKey(keyCode, false);
     };
     button.addEventListener("pointerup", release);
     button.addEventListener("pointercancel", release);
     button.addEventListener("lostpointercapture", release);
+    // Activated without a pointer (a screen reader, a switch): one press and release.
+    button.addEventListener("click", (event) => {
+      if (event.detail === 0 && started && control.pointer === null) {
+        window.Module.sendKey(keyCode, true);
+        window.Module.sendKey(keyCode, false);
+      }
+    });
+    keyControls.push(control);
   }
   controls.addEventListener("contextmenu", (event) => event.preventDefault());
 
-  // More: the six views, and the roll where the camera is Free.
+  // Every held control lets go, in the game and in its look, when the page is hidden or loses
+  // the focus (the game's keys are let go then too); a tap waiting for the ray is made, and a
+  // gesture on its way ends.
+  function letGo() {
+    for (const control of keyControls) {
+      control.release();
+    }
+    finishTap(true);
+    abandonGesture();
+  }
+  window.addEventListener("blur", letGo);
+  window.addEventListener("pagehide", letGo);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") {
+      letGo();
+    }
+  });
+
+  // A control never keeps the keyboard focus: the keys go on reaching the game (Enter and
+  // Space would otherwise also press the control last tapped).
+  controls.addEventListener("focusin", () => canvas.focus({ preventScroll: true }));
+  controls.addEventListener("mousedown", (event) => event.preventDefault());
+
+  // The page's switches: "Tap marks" swaps what a tap and a hold do; "Vibration" is the short
+  // buzz of a hold (where the browser can vibrate).
+  for (const button of controls.querySelectorAll("button[data-switch]")) {
+    const name = button.dataset.switch;
+    button.setAttribute("aria-pressed", String(choices[name].value));
+    button.addEventListener("click", () => {
+      setChoice(name, !choices[name].value);
+      button.setAttribute("aria-pressed", String(choices[name].value));
+    });
+  }
+  document.getElementById("vibration").hidden = !navigator.vibrate;
+
+  // Full screen, where the browser offers it (iPhone Safari does not).
+  const fullScreen = document.getElementById("full-screen");
+  const root = document.documentElement;
+  if (document.fullscreenEnabled && root.requestFullscreen) {
+    fullScreen.hidden = false;
+    fullScreen.addEventListener("click", () => {
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(() => {});
+      } else {
+        root.requestFullscreen({ navigationUI: "hide" }).catch(() => {});
+      }
+    });
+    document.addEventListener("fullscreenchange", () => {
+      fullScreen.setAttribute("aria-pressed", String(!!document.fullscreenElement));
+    });
+  }
+
+  // More: the six views, the roll where the camera is Free, and the page's own switches.
   const more = document.getElementById("more");
   const moreButton = document.getElementById("more-button");
   let rollWatch = null;
   function showRoll() {
     const free = game("quorvelCameraFree", 0) === 1;
+    let changed = false;
     for (const roll of more.querySelectorAll("[data-free-camera]")) {
+      changed = changed || roll.hidden === free;
       roll.hidden = !free;
+    }
+    if (changed) {
+      layoutControls();
     }
   }
   moreButton.addEventListener("click", () => {
@@ -545,6 +755,35 @@
     if (!more.hidden) {
       showRoll();
       rollWatch = setInterval(showRoll, 500);
+    } else {
+      for (const control of keyControls) {
+        if (more.contains(control.button)) {
+          control.release();
+        }
+      }
     }
+    layoutControls();
   });
+
+  // Sideways the controls stand in as many columns as their rows need: as many rows of 44
+  // pixels as the height holds.
+  const minimumSize = 44;
+  const sideways = matchMedia("(orientation: landscape)");
+  function layoutControls() {
+    const style = getComputedStyle(controls);
+    if (style.display === "none" || !sideways.matches) {
+      return;
+    }
+    const gap = parseFloat(style.rowGap) || 0;
+    const height = controls.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const rows = Math.max(1, Math.floor((height + gap) / (minimumSize + gap)));
+    const shown = [...controls.querySelectorAll("button")].filter((button) => button.offsetParent !== null).length;
+    const columns = Math.max(2, Math.ceil(shown / rows));
+    controls.style.setProperty("--columns", String(columns));
+    // Two columns may widen with the screen; more keep to the narrowest that holds a label.
+    controls.style.setProperty("--column", columns > 2 ? "76px" : "clamp(76px, 11vw, 120px)");
+  }
+  new ResizeObserver(layoutControls).observe(document.getElementById("stage"));
+  sideways.addEventListener("change", layoutControls);
+  layoutControls();
 })();

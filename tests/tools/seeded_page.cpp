@@ -8,7 +8,8 @@
 // can tell whether the block is whole on the screen.
 // When a test sets Module.boxesWanted, the next frame also lists every box with its state and
 // a framebuffer pixel that the game's own picking resolves to that box (null when no such
-// pixel is found at the box's centre). Built for the tests only; never part of the site or
+// pixel is found at the box's centre); a revealed number also gets a pixel where the game's
+// opening-around target is that number (numberPixel). Built for the tests only; never part of the site or
 // its zip.
 #include "app/Application.h"
 #include "app/GameMain.h"
@@ -93,29 +94,29 @@ void publish(const Application& app, double frames) {
     // A call takes at most 16 arguments.
     EM_ASM((Object.assign(Module.probe, {
             distance: $0, minDistance: $1, maxDistance: $2, block: JSON.parse(UTF8ToString($3)),
-            elapsed: $4, up: [$5, $6, $7]
+            elapsed: $4, up: [$5, $6, $7], hideSaturated: $8 !== 0
         })), app.camera.distance, app.camera.minDistance, app.camera.maxDistance, blockExtent(app).c_str(),
-       app.elapsedTime, app.camera.up.x, app.camera.up.y, app.camera.up.z);
+       app.elapsedTime, app.camera.up.x, app.camera.up.y, app.camera.up.z, app.settings->hideSaturatedIndicators);
     // clang-format on
 }
 
-// The framebuffer pixel where the box's centre is seen, if the game's pick there finds that
-// box: the ray of that pixel, as the game's own ray through the camera's frustum.
-bool pixelOfBox(Board& board, const Application& app, int index, float& x, float& y) {
+// The framebuffer pixel where a world point is seen, if it lies in the frame, and the game's
+// own ray through that pixel (through the camera's frustum).
+bool rayThrough(const Application& app, const Vec3& point, float& x, float& y, Vec3& direction) {
     const Camera& camera = app.camera;
     const float width = static_cast<float>(app.framebufferWidth);
     const float height = static_cast<float>(app.framebufferHeight);
     const Vec3 back = normalized(camera.eye - camera.target);
     const Vec3 right = normalized(cross(camera.up, back));
     const Vec3 up = cross(back, right);
-    const Vec3 toBox = board.boxes[static_cast<std::size_t>(index)].center - camera.eye;
-    const float depth = -dot(toBox, back);
+    const Vec3 toPoint = point - camera.eye;
+    const float depth = -dot(toPoint, back);
     if (depth <= Camera::nearPlane) {
         return false;
     }
-    const float ndcX = dot(toBox, right) * Camera::nearPlane / depth /
+    const float ndcX = dot(toPoint, right) * Camera::nearPlane / depth /
                        Camera::frustumRight(app.framebufferWidth, app.framebufferHeight);
-    const float ndcY = dot(toBox, up) * Camera::nearPlane / depth / Camera::frustumTop();
+    const float ndcY = dot(toPoint, up) * Camera::nearPlane / depth / Camera::frustumTop();
     x = std::round((ndcX + 1.0f) * 0.5f * width);
     y = std::round((1.0f - ndcY) * 0.5f * height);
     if (x < 1.0f || y < 1.0f || x >= width - 1.0f || y >= height - 1.0f) {
@@ -124,14 +125,53 @@ bool pixelOfBox(Board& board, const Application& app, int index, float& x, float
     const float px =
         (2.0f * x / width - 1.0f) * Camera::frustumRight(app.framebufferWidth, app.framebufferHeight);
     const float py = (1.0f - 2.0f * y / height) * Camera::frustumTop();
+    direction = normalized(px * right + py * up - Camera::nearPlane * back);
+    return true;
+}
+
+// What the board finds along a ray from the eye (pick or opening-around target), with the
+// board's own ray put back afterwards.
+template <typename Find> int findAlong(Board& board, const Vec3& origin, const Vec3& direction, Find find) {
     const Vec3 savedOrigin = board.rayOrigin;
     const Vec3 savedDirection = board.rayDirection;
-    board.rayOrigin = camera.eye;
-    board.rayDirection = normalized(px * right + py * up - Camera::nearPlane * back);
-    const int picked = board.pickBox();
+    board.rayOrigin = origin;
+    board.rayDirection = direction;
+    const int found = find(board);
     board.rayOrigin = savedOrigin;
     board.rayDirection = savedDirection;
-    return picked == index;
+    return found;
+}
+
+// The framebuffer pixel where the box's centre is seen, if the game's pick there finds that
+// box.
+bool pixelOfBox(Board& board, const Application& app, int index, float& x, float& y) {
+    Vec3 direction;
+    if (!rayThrough(app, board.boxes[static_cast<std::size_t>(index)].center, x, y, direction)) {
+        return false;
+    }
+    return findAlong(board, app.camera.eye, direction, [](const Board& b) { return b.pickBox(); }) == index;
+}
+
+// A framebuffer pixel where the game's opening-around target is this revealed number: its
+// centre, or a point of its cube nearer the camera, whichever the target finds first.
+bool pixelOfNumber(Board& board, const Application& app, int index, float& x, float& y) {
+    const Camera& camera = app.camera;
+    const Vec3 back = normalized(camera.eye - camera.target);
+    const Vec3 right = normalized(cross(camera.up, back));
+    const Vec3 up = cross(back, right);
+    const Box& box = board.boxes[static_cast<std::size_t>(index)];
+    const float reach = box.size * 0.35f;
+    const float offsets[][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+    for (const auto& offset : offsets) {
+        Vec3 direction;
+        const Vec3 point = box.center + (offset[0] * reach) * right + (offset[1] * reach) * up + reach * back;
+        if (rayThrough(app, point, x, y, direction) &&
+            findAlong(board, camera.eye, direction, [](const Board& b) { return b.openAroundTarget(); }) ==
+                index) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void publishBoxes(Application& app) {
@@ -141,11 +181,16 @@ void publishBoxes(Application& app) {
         float x = 0.0f;
         float y = 0.0f;
         const bool seen = !box.revealed && pixelOfBox(app.board, app, static_cast<int>(i), x, y);
+        float nx = 0.0f;
+        float ny = 0.0f;
+        const bool number = box.revealed && pixelOfNumber(app.board, app, static_cast<int>(i), nx, ny);
         list += (i == 0 ? "" : ",") + std::string("{\"bomb\":") + (box.bomb ? "true" : "false") +
                 ",\"marked\":" + (box.marked ? "true" : "false") +
                 ",\"revealed\":" + (box.revealed ? "true" : "false") +
+                ",\"bombNeighbours\":" + std::to_string(box.bombNeighbours) +
                 ",\"pixel\":" + (seen ? "[" + std::to_string(x) + "," + std::to_string(y) + "]" : "null") +
-                "}";
+                ",\"numberPixel\":" +
+                (number ? "[" + std::to_string(nx) + "," + std::to_string(ny) + "]" : "null") + "}";
     }
     list += "]";
     EM_ASM(Module.boxes = JSON.parse(UTF8ToString($0)), list.c_str());

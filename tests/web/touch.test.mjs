@@ -300,3 +300,168 @@ test("upright the canvas is no taller than wide with the controls below; sideway
     assert.deepEqual(page.problems, []);
   }, { device: upright });
 });
+
+// ---- Faults of the fingers ----
+
+async function touches(page) {
+  const session = await page.createCDPSession();
+  const send = (type, touchPoints = []) => session.send("Input.dispatchTouchEvent", { type, touchPoints });
+  return { send, detach: () => session.detach() };
+}
+
+// Every mouse event the page hands the canvas, and every key a control sends, from now on.
+async function recordGameInput(page) {
+  await page.evaluate(() => {
+    window.gameInput = [];
+    for (const type of ["mousemove", "mousedown", "mouseup"]) {
+      Module.canvas.addEventListener(type, (event) => window.gameInput.push(`${type} ${event.button}`), true);
+    }
+    const sendKey = Module.sendKey;
+    Module.sendKey = (key, pressed) => {
+      window.gameInput.push(`key ${key} ${pressed}`);
+      sendKey(key, pressed);
+    };
+  });
+}
+
+test("three fingers down and one lifted: the zoom goes on from the pair's own spread, whichever finger lifts", async () => {
+  await withPhone(async (page) => {
+    await tapButton(page, "Play");
+    await tapButton(page, "Simple");
+    const { framebuffer, maxDistance } = await probe(page);
+    const [cx, cy] = await cssPoint(page, [framebuffer[0] / 2, framebuffer[1] / 2]);
+    // One CSS pixel of spread is a fortieth of a notch: a tenth of maxDistance per notch.
+    const onePixel = maxDistance / 10 / 40;
+    for (const lifted of [1, 2, 3]) {
+      const start = (await probe(page)).distance;
+      const fingers = touches(page);
+      const { send, detach } = await fingers;
+      const at = { 1: [cx - 50, cy], 2: [cx + 50, cy], 3: [cx, cy + 150] };
+      const point = (id, dx = 0) => ({ x: at[id][0] + dx, y: at[id][1], id });
+      await send("touchStart", [point(1)]);
+      await send("touchStart", [point(1), point(2)]);
+      await send("touchStart", [point(1), point(2), point(3)]);
+      await send("touchEnd", [point(lifted)]);
+      const rest = [1, 2, 3].filter((id) => id !== lifted);
+      await send("touchMove", rest.map((id, i) => point(id, i === 0 ? -1 : 0)));
+      await send("touchEnd", rest.map((id) => point(id)));
+      await detach();
+      const distance = (await probe(page)).distance;
+      assert.ok(Math.abs(distance - start) <= onePixel * 2,
+        `finger ${lifted} lifted: the zoom moved ${(Math.abs(distance - start) / onePixel).toFixed(1)} pixels' worth for a 1-pixel move`);
+    }
+    assert.equal((await boxes(page)).filter((b) => b.revealed || b.marked).length, 0, "nothing clicked");
+    assert.deepEqual(page.problems, []);
+  }, { device: pixel5AtRatio1 });
+});
+
+test("a touchcancel, of a tap on its way or of a drag, prints nothing and clicks nothing; the drag is let go", async () => {
+  await withPhone(async (page) => {
+    await tapButton(page, "Play");
+    await tapButton(page, "Simple");
+    const [x, y] = await cssPoint(page, (await boxes(page)).find((b) => b.pixel).pixel);
+    await recordButtonChanges(page);
+    const { send, detach } = await touches(page);
+    await send("touchStart", [{ x, y, id: 1 }]);
+    await send("touchCancel");
+    await frames(page, 3);
+    assert.deepEqual(await buttonChanges(page), [], "a cancelled tap clicks nothing");
+    await send("touchStart", [{ x, y, id: 2 }]);
+    for (let step = 1; step <= 5; ++step) {
+      await send("touchMove", [{ x: x + step * 15, y, id: 2 }]);
+      await frames(page, 1);
+    }
+    assert.equal((await probe(page)).dragging, true, "dragging");
+    await send("touchCancel");
+    await detach();
+    const after = await probe(page);
+    assert.equal(after.pressedButton, -1, "the drag let go");
+    assert.equal(after.gameState, GameState.Ready, "nothing revealed");
+    assert.deepEqual(page.problems, [], "no console message");
+    assert.deepEqual(page.warnings, []);
+  }, { device: pixel5AtRatio1 });
+});
+
+test("a held control lets go, and looks let go, when the page is hidden", async () => {
+  await withPhone(async (page) => {
+    await tapButton(page, "Play");
+    await tapButton(page, "Simple");
+    const spread = await page.evaluate(() => {
+      const rect = [...document.querySelectorAll("#controls button")].find((b) => b.textContent === "Spread").getBoundingClientRect();
+      return [rect.left + rect.width / 2, rect.top + rect.height / 2];
+    });
+    const look = () => page.evaluate(() => {
+      const button = [...document.querySelectorAll("#controls button")].find((b) => b.textContent === "Spread");
+      return [button.classList.contains("held"), button.getAttribute("aria-pressed")];
+    });
+    await page.touchscreen.touchStart(...spread);
+    await sleep(300);
+    assert.equal((await look())[0], true, "held");
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    assert.equal(await page.evaluate(() => document.visibilityState), "hidden");
+    await page.bringToFront();
+    await frames(page, 3);
+    assert.equal((await look())[0], false, "let go on hiding");
+    assert.equal((await look())[1], "false", "and says so");
+    // The finger is still down: the boxes stand still.
+    const before = (await boxes(page)).find((b) => b.pixel).pixel;
+    await sleep(400);
+    assert.deepEqual((await boxes(page)).find((b) => b.pixel).pixel, before, "the spreading stopped");
+    await page.touchscreen.touchEnd();
+    await other.close();
+    assert.deepEqual(page.problems, []);
+  }, { device: pixel5AtRatio1 });
+});
+
+test("a touch 3 pixels below the canvas, or beside a control, sends the game nothing", async () => {
+  await withPhone(async (page) => {
+    await tapButton(page, "Play");
+    await tapButton(page, "Simple");
+    const { canvas, gap } = await page.evaluate(() => {
+      const rect = Module.canvas.getBoundingClientRect();
+      const back = [...document.querySelectorAll("#controls button")].find((b) => b.textContent === "Back").getBoundingClientRect();
+      return { canvas: [rect.left, rect.right, rect.bottom], gap: [back.right + 2, back.top + back.height / 2] };
+    });
+    await recordGameInput(page);
+    for (const point of [[canvas[0] + 100, canvas[2] + 3], [(canvas[0] + canvas[1]) / 2, canvas[2] + 3], gap]) {
+      await tap(page, point);
+      await hold(page, point, 700);
+    }
+    assert.deepEqual(await page.evaluate(() => window.gameInput), [], "no event reached the game");
+    assert.equal((await probe(page)).gameState, GameState.Ready);
+    assert.deepEqual(page.problems, []);
+  }, { device: pixel5AtRatio1 });
+});
+
+test("a touch whose end never came leaves no button held, and the next tap is a tap", async () => {
+  await withPhone(async (page) => {
+    await tapButton(page, "Play");
+    await tapButton(page, "Simple");
+    const all = await boxes(page);
+    const [x, y] = await cssPoint(page, all.find((b) => b.pixel).pixel);
+    // A finger lands and drags, and its end is lost (as on a rotation mid-drag).
+    await page.evaluate(([x, y]) => {
+      const send = (type, touchX) => {
+        const touch = new Touch({ identifier: 77, target: Module.canvas, clientX: touchX, clientY: y });
+        Module.canvas.dispatchEvent(new TouchEvent(type, {
+          touches: [touch], targetTouches: [touch], changedTouches: [touch], bubbles: true, cancelable: true,
+        }));
+      };
+      send("touchstart", x);
+      for (let step = 1; step <= 5; ++step) {
+        send("touchmove", x + step * 15);
+      }
+    }, [x, y]);
+    assert.equal((await probe(page)).pressedButton, 0, "the lost finger dragged");
+    // The drag turned the camera: the box to tap is where it shows now.
+    const target = await cssPoint(page, (await boxes(page)).find((b) => b.pixel).pixel);
+    await recordButtonChanges(page);
+    await tap(page, target);
+    const changes = (await buttonChanges(page)).map((c) => [c.button, c.status]);
+    assert.deepEqual(changes, [[0, 0], [0, 1], [0, 0]], "the lost drag let go, then one left click");
+    assert.equal((await probe(page)).pressedButton, -1);
+    assert.equal((await probe(page)).gameState, GameState.Running, "the tap revealed");
+    assert.deepEqual(page.problems, []);
+  }, { device: pixel5AtRatio1 });
+});

@@ -131,6 +131,27 @@ EMSCRIPTEN_KEEPALIVE int quorvelCameraFree() {
     return theApplication != nullptr && !theApplication->settings->gimbalLocked ? 1 : 0;
 }
 
+// What a tap at the cursor would reach, asked once the cursor has gone to the finger: 0 a
+// screen's own buttons (a menu, the end of a game), which a tap always left-clicks; 1 the board
+// of a running game, where "Tap marks" decides; 2 a number there that the game can open around
+// (its marks equal it and a box is left to open), so that the page sends the middle button; 3
+// the board before the first reveal, where nothing can be marked yet and a tap reveals; -1
+// while the ray has not been aimed at the cursor yet (the next frame aims it).
+EMSCRIPTEN_KEEPALIVE int quorvelTapTarget() {
+    const Application* app = theApplication;
+    if (app == nullptr || app->currentView != &app->playView ||
+        (app->gameState != Ready && app->gameState != Running)) {
+        return 0;
+    }
+    if (app->gameState == Ready) {
+        return 3;
+    }
+    if (app->board.rayDirty) {
+        return -1;
+    }
+    return app->board.canOpenAround(app->board.openAroundTarget()) ? 2 : 1;
+}
+
 // A pinch: the game's own scroll handling with a fraction of a wheel notch (GLFW rounds every
 // wheel event of the page to whole notches).
 EMSCRIPTEN_KEEPALIVE void quorvelZoom(double notches) {

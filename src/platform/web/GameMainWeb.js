@@ -269,7 +269,17 @@ Module["fitCanvas"] = () => {
   const width = Math.max(1, Math.round(rect.width * ratio));
   const height = Math.max(1, Math.round(rect.height * ratio));
   if (canvas.width !== width || canvas.height !== height) {
-    Browser.setCanvasSize(width, height);
+    if (document.fullscreenElement && GLFW.active) {
+      // In full screen GLFW's own resize handling takes the whole screen's size in CSS pixels
+      // for the canvas; the page's controls share the screen, so the game is told this size.
+      Browser.setCanvasSize(width, height, true);
+      GLFW.active.width = width;
+      GLFW.active.height = height;
+      GLFW.onWindowSizeChanged();
+      GLFW.onFramebufferSizeChanged();
+    } else {
+      Browser.setCanvasSize(width, height);
+    }
   }
 };
 

@@ -85,6 +85,10 @@ export async function pinch(page, [cx, cy], from, to, steps = 10) {
 export async function recordButtonChanges(page) {
   await page.evaluate(() => {
     window.buttonChanges = [];
+    if (window.buttonChangesRecorded) {
+      return;
+    }
+    window.buttonChangesRecorded = true;
     const changed = GLFW.onMouseButtonChanged;
     GLFW.onMouseButtonChanged = function (event, status) {
       const result = changed.apply(this, arguments);
