@@ -3,11 +3,11 @@
 # prefix on CMAKE_FIND_ROOT_PATH; GLFW and OpenAL come with emscripten, the fixed-function GL
 # is the page's own (src/platform/web). The media come from the Linux build's generator,
 # taken unchanged from QUORVEL_HOST_BUILD_DIR and packed into the page's data file. The site
-# (our own page, the game's script, its WebAssembly, its data, the icons, the manifest and the
-# service worker) goes to QUORVEL_WEB_SITE_DIR, and the zip of it beside that folder.
+# (our own page, the game's script, its WebAssembly, its media, the icons, the manifest, the
+# service worker and the manifest's screenshots) goes to QUORVEL_WEB_SITE_DIR, and the zip of it beside that folder.
 set(QUORVEL_HOST_BUILD_DIR "" CACHE PATH "Linux build folder whose media generator made Resources/ and the icon")
 set(QUORVEL_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is built into")
-set(QUORVEL_HOST_ICON ${QUORVEL_HOST_BUILD_DIR}/com.ostrebind.Quorvel.png)
+set(QUORVEL_HOST_ICON ${QUORVEL_HOST_BUILD_DIR}/icons/512.png)
 if(NOT EXISTS "${QUORVEL_HOST_BUILD_DIR}/Resources/textures.tga" OR NOT EXISTS "${QUORVEL_HOST_ICON}")
     message(FATAL_ERROR "QUORVEL_HOST_BUILD_DIR must name a Linux build with its media made "
                         "(cmake --build <dir> --target resources)")
@@ -32,44 +32,84 @@ add_custom_command(
     VERBATIM)
 add_custom_target(resources ALL DEPENDS ${QUORVEL_RESOURCES_DIR}/textures.tga)
 
-find_program(QUORVEL_CONVERT convert REQUIRED)
 find_program(QUORVEL_NODE node REQUIRED)
 
-# A page of the game in folder: <name>.js, .wasm and .data (the media at /Resources/ in the
-# page's file system, LZ4-compressed inside the package, which hosts rarely compress), and
+find_program(QUORVEL_TERSER terser REQUIRED)
+find_program(QUORVEL_ZOPFLIPNG zopflipng REQUIRED)
+set(QUORVEL_HOST_ICONS ${QUORVEL_HOST_BUILD_DIR}/icons)
+
+# The media as the page downloads them: one gzip file of every file of Resources/ (the page
+# unpacks it into /Resources/ of its file system, GameMainWeb.js), a third of the size of
+# emscripten's LZ4 package, which hosts rarely compress further.
+set(QUORVEL_WEB_MEDIA ${CMAKE_BINARY_DIR}/quorvel.data)
+add_custom_command(
+    OUTPUT ${QUORVEL_WEB_MEDIA}
+    COMMAND ${QUORVEL_NODE} ${CMAKE_SOURCE_DIR}/scripts/web-media.mjs ${QUORVEL_RESOURCES_DIR} ${QUORVEL_WEB_MEDIA}
+    DEPENDS resources ${QUORVEL_HOST_MEDIA} ${CMAKE_SOURCE_DIR}/scripts/web-media.mjs
+    COMMENT "Packing the game's media for the page"
+    VERBATIM)
+add_custom_target(web_media DEPENDS ${QUORVEL_WEB_MEDIA})
+
+# The icons the page and its manifest name, painted by the generator at their sizes and
+# compressed losslessly with zopflipng: the favicon (64), the app icons (192, 512) and the
+# maskable one for launchers that cut their own shape (512).
+set(QUORVEL_WEB_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(QUORVEL_WEB_ICONS quorvel.png:64 quorvel-192.png:192 quorvel-512.png:512 quorvel-maskable-512.png:maskable-512)
+set(QUORVEL_WEB_ICON_FILES)
+foreach(icon ${QUORVEL_WEB_ICONS})
+    string(REPLACE ":" ";" icon ${icon})
+    list(GET icon 0 name)
+    list(GET icon 1 painted)
+    add_custom_command(
+        OUTPUT ${QUORVEL_WEB_ICON_DIR}/${name}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVEL_WEB_ICON_DIR}
+        COMMAND ${QUORVEL_ZOPFLIPNG} -y ${QUORVEL_HOST_ICONS}/${painted}.png ${QUORVEL_WEB_ICON_DIR}/${name}
+        DEPENDS ${QUORVEL_HOST_ICONS}/${painted}.png
+        COMMENT "Compressing the page's icon ${name}"
+        VERBATIM)
+    list(APPEND QUORVEL_WEB_ICON_FILES ${QUORVEL_WEB_ICON_DIR}/${name})
+endforeach()
+add_custom_target(web_icons DEPENDS ${QUORVEL_WEB_ICON_FILES})
+
+# A page of the game in folder: <name>.js and .wasm, the media (quorvel.data, above), and
 # the page's own files from dist/web: index.html loading page.js, which loads <name>.js; the
-# manifest, the service worker, and the icons as compressed PNGs made from the generator's
-# icon. settings is a JavaScript object of the page's settings over its defaults ({} for
-# the site). The last step names the worker's cache for every file in the folder.
+# manifest, the service worker and the icons. emscripten's glue is minified further with
+# terser (names inside functions, dead code; the globals the page and its tests reach stay).
+# settings is a JavaScript object of the page's settings over its defaults ({} for the
+# site). The last step names the worker's cache for every file in the folder (not the
+# screenshots in its subfolder, which only the install dialog shows).
 function(quorvel_page target folder settings)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder}
-                          LINK_DEPENDS "${QUORVEL_HOST_MEDIA}")
-    target_link_options(${target} PRIVATE "SHELL:--preload-file ${QUORVEL_RESOURCES_DIR}@/Resources" -sLZ4=1
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1
                         "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/GameMainWeb.js")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/GameMainWeb.js)
-    add_dependencies(${target} resources)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+                ${QUORVEL_TERSER} ${folder}/${target}.js --compress --mangle -o ${folder}/${target}.js
+        COMMENT "Minifying ${target}.js"
+        VERBATIM)
+    add_dependencies(${target} resources web_media web_icons)
     set(QUORVEL_PAGE_SCRIPT ${target}.js)
     set(QUORVEL_PAGE_SETTINGS "${settings}")
     configure_file(${CMAKE_SOURCE_DIR}/dist/web/index.html ${folder}/index.html @ONLY)
     configure_file(${CMAKE_SOURCE_DIR}/dist/web/page.js ${folder}/page.js COPYONLY)
     configure_file(${CMAKE_SOURCE_DIR}/dist/web/quorvel.webmanifest ${folder}/quorvel.webmanifest COPYONLY)
-    # ImageMagick, without the dates it would stamp into each file (the cache name follows
-    # the files' bytes).
-    set(icons ${folder}/quorvel.png ${folder}/quorvel-192.png ${folder}/quorvel-512.png)
-    set(png -strip -define png:exclude-chunks=date,time -define png:compression-level=9)
+    set(copies ${folder}/quorvel.data)
+    foreach(icon ${QUORVEL_WEB_ICON_FILES})
+        get_filename_component(name ${icon} NAME)
+        list(APPEND copies ${folder}/${name})
+    endforeach()
     add_custom_command(
-        OUTPUT ${icons}
-        COMMAND ${QUORVEL_CONVERT} ${QUORVEL_HOST_ICON} -resize 64x64 ${png} ${folder}/quorvel.png
-        COMMAND ${QUORVEL_CONVERT} ${QUORVEL_HOST_ICON} -resize 192x192 ${png} ${folder}/quorvel-192.png
-        COMMAND ${QUORVEL_CONVERT} ${QUORVEL_HOST_ICON} -resize 512x512 ${png} ${folder}/quorvel-512.png
-        DEPENDS ${QUORVEL_HOST_ICON}
-        COMMENT "Compressing the icons of ${target}'s page"
+        OUTPUT ${copies}
+        COMMAND ${CMAKE_COMMAND} -E copy ${QUORVEL_WEB_MEDIA} ${QUORVEL_WEB_ICON_FILES} ${folder}
+        DEPENDS ${QUORVEL_WEB_MEDIA} ${QUORVEL_WEB_ICON_FILES}
+        COMMENT "Copying the media and icons of ${target}'s page"
         VERBATIM)
     add_custom_command(
         OUTPUT ${folder}/sw.js
         COMMAND ${QUORVEL_NODE} ${CMAKE_SOURCE_DIR}/scripts/web-stamp.mjs ${folder}
                 ${CMAKE_SOURCE_DIR}/dist/web/sw.js
-        DEPENDS ${target} ${icons} ${CMAKE_SOURCE_DIR}/dist/web/sw.js ${CMAKE_SOURCE_DIR}/scripts/web-stamp.mjs
+        DEPENDS ${target} ${copies} ${CMAKE_SOURCE_DIR}/dist/web/sw.js ${CMAKE_SOURCE_DIR}/scripts/web-stamp.mjs
                 ${folder}/index.html ${folder}/page.js ${folder}/quorvel.webmanifest
         COMMENT "Naming the cache of ${target}'s page for its files"
         VERBATIM)
@@ -79,6 +119,19 @@ endfunction()
 add_executable(quorvel src/app/main.cpp)
 target_link_libraries(quorvel PRIVATE quorvel_core quorvel_warnings)
 quorvel_page(quorvel ${QUORVEL_WEB_SITE_DIR} "{}")
+
+# The manifest's screenshots of the real game, narrow (a phone upright, with the page's
+# controls) and wide (a desktop window), taken by headless Chromium from the built site
+# (puppeteer-core from tests/web, as the browser tests use it). They sit in the site's
+# screenshots/ folder: served, never cached by the worker.
+set(QUORVEL_WEB_SCREENSHOTS ${QUORVEL_WEB_SITE_DIR}/screenshots/narrow.png ${QUORVEL_WEB_SITE_DIR}/screenshots/wide.png)
+add_custom_command(
+    OUTPUT ${QUORVEL_WEB_SCREENSHOTS}
+    COMMAND ${QUORVEL_NODE} ${CMAKE_SOURCE_DIR}/tests/web/support/screenshots.mjs ${QUORVEL_WEB_SITE_DIR}
+    DEPENDS quorvel_page ${QUORVEL_WEB_SITE_DIR}/sw.js ${CMAKE_SOURCE_DIR}/tests/web/support/screenshots.mjs
+    COMMENT "Taking the manifest's screenshots of the game"
+    VERBATIM)
+add_custom_target(web_screenshots ALL DEPENDS ${QUORVEL_WEB_SCREENSHOTS})
 
 # The zip holds the site in one folder named like the Windows zip.
 get_filename_component(QUORVEL_WEB_OUTPUT_DIR ${QUORVEL_WEB_SITE_DIR} DIRECTORY)
@@ -91,7 +144,7 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${QUORVEL_WEB_SITE_DIR} ${QUORVEL_WEB_STAGE}/${QUORVEL_WEB_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -E chdir ${QUORVEL_WEB_STAGE} ${CMAKE_COMMAND} -E tar cf ${QUORVEL_WEB_ZIP}
             --format=zip ${QUORVEL_WEB_PACKAGE}
-    DEPENDS quorvel ${QUORVEL_WEB_SITE_DIR}/sw.js
+    DEPENDS quorvel ${QUORVEL_WEB_SITE_DIR}/sw.js ${QUORVEL_WEB_SCREENSHOTS}
     COMMENT "Packing ${QUORVEL_WEB_PACKAGE}.zip"
     VERBATIM)
 add_custom_target(web_zip ALL DEPENDS ${QUORVEL_WEB_ZIP})

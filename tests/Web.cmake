@@ -23,6 +23,14 @@ add_executable(quorvel_seeded tools/seeded_page.cpp)
 target_link_libraries(quorvel_seeded PRIVATE quorvel_core quorvel_warnings)
 # Its wait for a stalled download is short, so that the tests of one take seconds.
 quorvel_page(quorvel_seeded ${QUORVEL_TEST_SITE_DIR} "{ downloadStall: 3000 }")
+# The same manifest as the site's, so the same screenshots beside it.
+add_custom_command(
+    OUTPUT ${QUORVEL_TEST_SITE_DIR}/screenshots/narrow.png ${QUORVEL_TEST_SITE_DIR}/screenshots/wide.png
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${QUORVEL_WEB_SITE_DIR}/screenshots ${QUORVEL_TEST_SITE_DIR}/screenshots
+    DEPENDS ${QUORVEL_WEB_SCREENSHOTS}
+    VERBATIM)
+add_custom_target(test_site_screenshots ALL
+    DEPENDS ${QUORVEL_TEST_SITE_DIR}/screenshots/narrow.png ${QUORVEL_TEST_SITE_DIR}/screenshots/wide.png)
 
 # Each file of tests/web is one ctest, run one at a time (each starts its own Chromium).
 file(GLOB QUORVEL_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.test.mjs)

@@ -8,29 +8,45 @@
 
 namespace {
 
-constexpr int iconSize = 256;
+// The icon is drawn in a 256 x 256 design space; a Frame places that space on a canvas of
+// any size (scale and offset in pixels), so every size is painted, none scaled.
+constexpr float designSize = 256.0f;
 constexpr int tileSize = 64; // atlas tiles at 1024 x 1024
 constexpr int bombColumn = 10;
+// How much of its size a maskable icon gives the block and bomb.
+constexpr float maskableContent = 0.86f;
+
+struct Frame {
+    float scale = 1.0f;
+    float left = 0.0f;
+    float top = 0.0f;
+    float x(float designX) const { return left + scale * designX; }
+    float y(float designY) const { return top + scale * designY; }
+};
 
 struct Triangle {
     float x[3];
     float y[3];
 };
 
-void fillTriangle(Canvas& canvas, const Triangle& t, const Colour& colour, float grow = 0.0f) {
+// A triangle given in design space, grown by grow pixels.
+void fillTriangle(Canvas& canvas, const Frame& frame, const Triangle& t, const Colour& colour,
+                  float grow = 0.0f) {
+    const Triangle p{{frame.x(t.x[0]), frame.x(t.x[1]), frame.x(t.x[2])},
+                     {frame.y(t.y[0]), frame.y(t.y[1]), frame.y(t.y[2])}};
     canvas.fill(
-        0, 0, iconSize, iconSize, [&](float x, float y) { return triangleDistance(x, y, t.x, t.y) - grow; },
-        colour);
+        0, 0, canvas.width(), canvas.height(),
+        [&](float x, float y) { return triangleDistance(x, y, p.x, p.y) - grow; }, colour);
 }
 
 // A face of the block: a parallelogram from its corner along two edges, split into n x n
 // boxes with dark seams, shaded by a fixed light.
-void paintFace(Canvas& canvas, float ox, float oy, float ax, float ay, float bx, float by,
+void paintFace(Canvas& canvas, const Frame& frame, float ox, float oy, float ax, float ay, float bx, float by,
                const Colour& shade) {
     constexpr int boxes = 3;
     const Colour seam{0.16f, 0.16f, 0.18f, 1.0f};
-    fillTriangle(canvas, {{ox, ox + ax, ox + ax + bx}, {oy, oy + ay, oy + ay + by}}, seam);
-    fillTriangle(canvas, {{ox, ox + ax + bx, ox + bx}, {oy, oy + ay + by, oy + by}}, seam);
+    fillTriangle(canvas, frame, {{ox, ox + ax, ox + ax + bx}, {oy, oy + ay, oy + ay + by}}, seam);
+    fillTriangle(canvas, frame, {{ox, ox + ax + bx, ox + bx}, {oy, oy + ay + by, oy + by}}, seam);
     for (int i = 0; i < boxes; ++i) {
         for (int j = 0; j < boxes; ++j) {
             const float s0 = (i + 0.06f) / boxes;
@@ -43,41 +59,54 @@ void paintFace(Canvas& canvas, float ox, float oy, float ax, float ay, float bx,
                              {p.y[0], p.y[2], oy + ay * s0 + by * t1}};
             const Colour light = mix(shade, Colour{1, 1, 1, 1}, 0.12f * static_cast<float>((i + j) % 2));
             // Grown by half a pixel so the two halves of a box meet without a seam.
-            fillTriangle(canvas, p, light, 0.5f);
-            fillTriangle(canvas, q, light, 0.5f);
+            fillTriangle(canvas, frame, p, light, 0.5f);
+            fillTriangle(canvas, frame, q, light, 0.5f);
         }
     }
 }
 
-void paintBackground(Canvas& canvas) {
+// The sand ground: a rounded square with a margin, or for a maskable icon the whole canvas
+// (the launcher cuts its own shape out of it).
+void paintBackground(Canvas& canvas, const Frame& frame, bool fullBleed) {
     const Colour sandTop{0.93f, 0.82f, 0.58f, 1.0f};
     const Colour sandBottom{0.8f, 0.66f, 0.4f, 1.0f};
+    const float height = static_cast<float>(canvas.height());
+    const auto sand = [&](float, float y) { return mix(sandTop, sandBottom, y / height); };
+    if (fullBleed) {
+        canvas.fill(
+            0, 0, canvas.width(), canvas.height(), [](float, float) { return -1.0f; }, sand);
+        return;
+    }
     canvas.fill(
-        0, 0, iconSize, iconSize,
-        [](float x, float y) { return roundedBoxDistance(x, y, 128.0f, 128.0f, 120.0f, 120.0f, 36.0f); },
-        [&](float, float y) { return mix(sandTop, sandBottom, y / iconSize); });
+        0, 0, canvas.width(), canvas.height(),
+        [&](float x, float y) {
+            return roundedBoxDistance(x, y, frame.x(128.0f), frame.y(128.0f), 120.0f * frame.scale,
+                                      120.0f * frame.scale, 36.0f * frame.scale);
+        },
+        sand);
 }
 
-void paintBlock(Canvas& canvas) {
+void paintBlock(Canvas& canvas, const Frame& frame) {
     // An isometric cube seen from above, around the near vertical edge from (128, 128) down.
     const float cx = 128.0f;
     const float cy = 128.0f;
     const float edge = 86.0f;
     const float dx = edge * 0.866f;
     const float dy = edge * 0.5f;
-    paintFace(canvas, cx, cy, -dx, -dy, dx, -dy, Colour{0.82f, 0.82f, 0.85f, 1.0f});
-    paintFace(canvas, cx, cy, -dx, -dy, 0.0f, edge, Colour{0.6f, 0.6f, 0.64f, 1.0f});
-    paintFace(canvas, cx, cy, dx, -dy, 0.0f, edge, Colour{0.45f, 0.45f, 0.5f, 1.0f});
+    paintFace(canvas, frame, cx, cy, -dx, -dy, dx, -dy, Colour{0.82f, 0.82f, 0.85f, 1.0f});
+    paintFace(canvas, frame, cx, cy, -dx, -dy, 0.0f, edge, Colour{0.6f, 0.6f, 0.64f, 1.0f});
+    paintFace(canvas, frame, cx, cy, dx, -dy, 0.0f, edge, Colour{0.45f, 0.45f, 0.5f, 1.0f});
 }
 
-// The atlas's bomb tile laid over the block's top face, scaled up with bilinear sampling.
-void paintBomb(Canvas& canvas, const Canvas& atlas) {
+// The atlas's bomb tile laid over the block's top face, scaled with bilinear sampling.
+void paintBomb(Canvas& canvas, const Frame& frame, const Canvas& atlas) {
     // Resting on the middle of the top face.
-    const float size = 108.0f;
-    const float left = 128.0f - size / 2;
-    const float top = 80.0f - size / 2;
-    for (int y = 0; y < iconSize; ++y) {
-        for (int x = 0; x < iconSize; ++x) {
+    const float designBomb = 108.0f;
+    const float size = designBomb * frame.scale;
+    const float left = frame.x(128.0f - designBomb / 2);
+    const float top = frame.y(80.0f - designBomb / 2);
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
             const float u = (x + 0.5f - left) / size * tileSize - 0.5f;
             const float v = (y + 0.5f - top) / size * tileSize - 0.5f;
             if (u < 0.0f || v < 0.0f || u > tileSize - 1 || v > tileSize - 1) {
@@ -164,11 +193,17 @@ unsigned char channel(float value) {
 
 } // namespace
 
-Canvas paintIcon(const Canvas& atlas) {
-    Canvas icon(iconSize, iconSize);
-    paintBackground(icon);
-    paintBlock(icon);
-    paintBomb(icon, atlas);
+Canvas paintIcon(const Canvas& atlas, int size, bool maskable) {
+    Canvas icon(size, size);
+    const float scale = static_cast<float>(size) / designSize;
+    paintBackground(icon, Frame{scale, 0.0f, 0.0f}, maskable);
+    // The block and bomb reach 102 design pixels from the centre; a maskable icon keeps them
+    // inside its safe zone, the circle of 40 % of the size, with a margin.
+    const float content = maskable ? scale * maskableContent : scale;
+    const float margin = (static_cast<float>(size) - designSize * content) / 2.0f;
+    const Frame frame{content, margin, margin};
+    paintBlock(icon, frame);
+    paintBomb(icon, frame, atlas);
     return icon;
 }
 

@@ -4,9 +4,11 @@
 
 #include <vector>
 
-// The desktop icon: a block of boxes with the game's bomb on top, painted at 256 x 256 with
-// the bomb tile taken from the finished atlas.
-Canvas paintIcon(const Canvas& atlas);
+// The icon: a block of boxes with the game's bomb on top on a rounded sand square, painted at
+// size x size with the bomb tile taken from the finished atlas. A maskable icon (for a web
+// app's launcher, which cuts its own circle or squircle out of it) fills the whole square with
+// sand and keeps the block and bomb inside the central circle of 40 % of its size.
+Canvas paintIcon(const Canvas& atlas, int size = 256, bool maskable = false);
 
 // The canvas as a PNG file (8-bit RGBA, stored deflate blocks: no compression library).
 std::vector<unsigned char> toPng(const Canvas& canvas);

@@ -1,5 +1,8 @@
 // Makes the game's media: the texture atlas, the glyph advances and the sound clips.
-// Usage: quorvel_media_generator <output folder> <text font file> <digit font file> [icon.png [icon.ico]]
+// Usage: quorvel_media_generator <output folder> <text font file> <digit font file>
+//        [icon.png [icon.ico [icon folder]]]
+// The icon folder gets the icon painted at each size menus, software centres and the web app
+// use (<size>.png) and the web app's maskable icons (maskable-<size>.png).
 
 #include "BoxTiles.h"
 #include "Canvas.h"
@@ -17,6 +20,16 @@
 namespace {
 
 constexpr int atlasSize = 1024;
+// The hicolor theme's sizes from menus to software centres, and the web app's 192.
+constexpr int iconSizes[] = {32, 48, 64, 128, 192, 256, 512};
+constexpr int maskableIconSizes[] = {192, 512};
+
+std::string asFolder(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -43,7 +56,8 @@ void reportFit(const std::vector<signed char>& advances) {
 }
 
 void generate(const std::string& folder, const std::string& textFontPath, const std::string& digitFontPath,
-              const std::string& iconPath, const std::string& windowsIconPath) {
+              const std::string& iconPath, const std::string& windowsIconPath,
+              const std::string& iconFolder) {
     const FontFile textFont(textFontPath);
     const FontFile digitFont(digitFontPath);
     std::printf("media: text font %s, digits %s\n", textFont.familyName().c_str(),
@@ -61,6 +75,15 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
         if (!windowsIconPath.empty()) {
             writeFile(windowsIconPath, toIco(icon));
         }
+        if (!iconFolder.empty()) {
+            for (int size : iconSizes) {
+                writeFile(iconFolder + std::to_string(size) + ".png", toPng(paintIcon(atlas, size)));
+            }
+            for (int size : maskableIconSizes) {
+                writeFile(iconFolder + "maskable-" + std::to_string(size) + ".png",
+                          toPng(paintIcon(atlas, size, true)));
+            }
+        }
     }
 
     int serial = 0x51750001;
@@ -72,17 +95,16 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: %s <output folder> <text font> <digit font> [icon.png [icon.ico]]\n",
-                     argv[0]);
+    if (argc < 4 || argc > 7) {
+        std::fprintf(
+            stderr,
+            "usage: %s <output folder> <text font> <digit font> [icon.png [icon.ico [icon folder]]]\n",
+            argv[0]);
         return 2;
     }
-    std::string folder = argv[1];
-    if (!folder.empty() && folder.back() != '/') {
-        folder += '/';
-    }
     try {
-        generate(folder, argv[2], argv[3], argc >= 5 ? argv[4] : "", argc == 6 ? argv[5] : "");
+        generate(asFolder(argv[1]), argv[2], argv[3], argc >= 5 ? argv[4] : "", argc >= 6 ? argv[5] : "",
+                 argc == 7 ? asFolder(argv[6]) : "");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "media generator: %s\n", error.what());
         return 1;

@@ -51,9 +51,22 @@
     }
   }
   loadingAlive();
-  // The data package's download throws from its request's handler when the file is missing or
-  // the connection fails.
+  // A script of the game that fails to run (the media's download tells onDownloadFailed).
   window.addEventListener("error", () => loadingFailed());
+
+  // Runs then() once every save made so far has reached the browser's storage (or the
+  // storage is known not to keep anything now: the page's kept copy then holds it).
+  function whenSaved(then) {
+    const storage = window.Module.storage;
+    const wait = () => {
+      if (!storage || (!storage.running && (storage.synced === storage.writes || !storage.keeping))) {
+        then();
+      } else {
+        setTimeout(wait, 100);
+      }
+    };
+    wait();
+  }
 
   // Reloads once every save made so far has reached the browser's storage. When one has not
   // (a copy failed, or the storage keeps nothing now), one more copy is tried first, and the
@@ -222,6 +235,8 @@
         showMessage("Quorvel stopped (" + what + ").", "Reload", reloadWhenSaved);
       }
     },
+    // The media did not arrive (an error, or a browser that cannot unpack them).
+    onDownloadFailed: () => loadingFailed(),
     onStorageChange: (keeping) => {
       storageLine.hidden = keeping;
     },
@@ -268,11 +283,54 @@
   // ---- Installing and offline ----
 
   // The worker keeps the site for offline starts; where the browser has none (plain HTTP
-  // away from this machine) the page plays all the same.
+  // away from this machine) the page plays all the same. A new build's worker waits while a
+  // page of the old build is open (a reload keeps the page open all along), so once it has
+  // installed the page says so in a line of its own, and Update waits for every save to
+  // reach storage, lets the new worker take over and reloads: the page runs the old build or
+  // the new one, never parts of both. When another tab updates first, this page is left
+  // running the old build under the new worker, and its Update only reloads.
+  const updateLine = document.getElementById("update-line");
+  const updateButton = document.getElementById("update-button");
+  let updating = false;
   function registerWorker() {
-    if (settings.worker && "serviceWorker" in navigator) {
-      navigator.serviceWorker.register(settings.worker).catch(() => {});
+    if (!settings.worker || !("serviceWorker" in navigator)) {
+      return;
     }
+    navigator.serviceWorker.register(settings.worker).then((registration) => {
+      const offer = () => {
+        if (registration.waiting && navigator.serviceWorker.controller) {
+          updateLine.hidden = false;
+        }
+      };
+      offer();
+      registration.addEventListener("updatefound", () => {
+        const worker = registration.installing;
+        if (worker) {
+          worker.addEventListener("statechange", () => worker.state === "installed" && offer());
+        }
+      });
+      updateButton.addEventListener("click", () => {
+        if (updating) {
+          return;
+        }
+        updating = true;
+        updateButton.disabled = true;
+        whenSaved(() => {
+          if (registration.waiting) {
+            registration.waiting.postMessage({ type: "update" });
+          } else {
+            location.reload();
+          }
+        });
+      });
+    }).catch(() => {});
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (updating) {
+        location.reload();
+      } else {
+        updateLine.hidden = false;
+      }
+    });
   }
 
   // ---- The mouse ----

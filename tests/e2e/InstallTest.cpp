@@ -23,6 +23,34 @@ void expectStartsAndClosesCleanly(const fs::path& binary) {
     EXPECT_EQ(game.dataBin().size(), 53u);
 }
 
+// The icon at every size of the hicolor theme that menus and software centres pick from.
+const int iconSizes[] = {32, 48, 64, 128, 256, 512};
+
+void expectIconsInstalled(const fs::path& share) {
+    for (int size : iconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path icon = share / "icons/hicolor" / folder / "apps/com.ostrebind.Quorvel.png";
+        ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
+        EXPECT_EQ(runText({"identify", "-format", "%m %wx%h", icon.string()}), "PNG " + folder);
+    }
+}
+
+// What appstreamcli says beyond the verdict: no errors and no warnings (infos and pedantic
+// notes are allowed).
+std::vector<std::string> appstreamComplaints(const std::string& report) {
+    std::vector<std::string> complaints;
+    std::size_t start = 0;
+    while (start < report.size()) {
+        const std::size_t end = std::min(report.find('\n', start), report.size());
+        const std::string line = report.substr(start, end - start);
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) {
+            complaints.push_back(line);
+        }
+        start = end + 1;
+    }
+    return complaints;
+}
+
 bool isInside(const fs::path& path, const fs::path& root) {
     const fs::path canonicalRoot = fs::canonical(root);
     const fs::path relative = fs::canonical(path).lexically_relative(canonicalRoot);
@@ -58,14 +86,41 @@ TEST(Install, APrefixInstallIsARunnableDesktopProgram) {
 
     const fs::path desktop = prefix.path() / "share/applications/com.ostrebind.Quorvel.desktop";
     const fs::path metainfo = prefix.path() / "share/metainfo/com.ostrebind.Quorvel.metainfo.xml";
-    const fs::path icon = prefix.path() / "share/icons/hicolor/256x256/apps/com.ostrebind.Quorvel.png";
-    EXPECT_EQ(runText({"identify", "-format", "%m %wx%h", icon.string()}), "PNG 256x256");
+    expectIconsInstalled(prefix.path() / "share");
     std::string report;
     EXPECT_EQ(Process::run({"desktop-file-validate", desktop.string()}, &report), 0) << report;
-    EXPECT_EQ(Process::run({"appstreamcli", "validate", "--no-net", metainfo.string()}, &report), 0)
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(
+        Process::run({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo.string()}, &report), 0)
         << report;
+    EXPECT_EQ(appstreamComplaints(report), std::vector<std::string>{}) << report;
+    // The installed tree as a whole: the metainfo, its desktop entry and its icons.
+    EXPECT_EQ(Process::run({"appstreamcli", "validate-tree", "--no-net", prefix.path().string()}, &report), 0)
+        << report;
+    EXPECT_EQ(appstreamComplaints(report), std::vector<std::string>{}) << report;
 
     expectStartsAndClosesCleanly(prefix.path() / "games/quorvel");
+}
+
+// The listing a software centre shows: the controls the game takes (a mouse and a keyboard,
+// touch where the screen has it), a release with its description, the developer's name, and
+// no screenshots while the project has no web address to give them.
+TEST(Install, TheMetainfoNamesTheControlsAndDescribesTheRelease) {
+    const std::string xml =
+        runText({"cat", std::string(QUORVEL_SOURCE_DIR) + "/dist/com.ostrebind.Quorvel.metainfo.xml"});
+    // What lies between <tag and </tag>, or nothing.
+    const auto element = [&](const std::string& tag) {
+        const std::size_t start = xml.find("<" + tag);
+        const std::size_t end = xml.find("</" + tag + ">");
+        return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                      : xml.substr(start, end - start);
+    };
+    EXPECT_NE(element("recommends").find("<control>pointing</control>"), std::string::npos) << xml;
+    EXPECT_NE(element("recommends").find("<control>keyboard</control>"), std::string::npos) << xml;
+    EXPECT_NE(element("supports").find("<control>touch</control>"), std::string::npos) << xml;
+    EXPECT_EQ(element("developer_name"), "<developer_name>Ostrebind");
+    EXPECT_NE(element("release").find("<description>"), std::string::npos) << xml;
+    EXPECT_EQ(element("screenshots"), "");
 }
 
 // The Debian package, built by CPack from the same install rules into a temporary folder.
@@ -100,7 +155,7 @@ TEST_F(DebianPackage, HoldsTheGameAndNamesItsLibraries) {
     ASSERT_EQ(Process::run({"dpkg-deb", "-x", deb.string(), root.path().string()}), 0);
     expectGameLaidOut(root.path(), "usr");
     EXPECT_TRUE(fs::exists(root.path() / "usr/share/applications/com.ostrebind.Quorvel.desktop"));
-    EXPECT_TRUE(fs::exists(root.path() / "usr/share/icons/hicolor/256x256/apps/com.ostrebind.Quorvel.png"));
+    expectIconsInstalled(root.path() / "usr/share");
     // Stripped: neither a symbol table nor debug sections.
     const std::string sections = runText(
         {"readelf", "--section-headers", "--wide", (root.path() / "usr/lib/games/quorvel/quorvel").string()});

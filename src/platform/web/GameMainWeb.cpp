@@ -69,6 +69,21 @@ std::vector<unsigned char> incomingBytes() {
     return bytes;
 }
 
+// The bytes of Module.storage[name] (none when it holds none).
+std::vector<unsigned char> storageBytes(const char* name) {
+    const int length = EM_ASM_INT(
+        {
+            const bytes = Module.storage[UTF8ToString($0)];
+            return bytes && bytes.length ? bytes.length : 0;
+        },
+        name);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
+    if (length > 0) {
+        EM_ASM(HEAPU8.set(Module.storage[UTF8ToString($0)], $1), name, bytes.data());
+    }
+    return bytes;
+}
+
 bool startGame(PageGame& game) {
     game.settings = startingSettings();
     // No media worker: the page's data package has the files in memory already.
@@ -231,6 +246,27 @@ EMSCRIPTEN_KEEPALIVE int quorvelAtStake() {
         stake |= 4;
     }
     return stake;
+}
+
+// A save a hidden or closed tab kept in localStorage (Module.storage.incoming, with the stored
+// part as that tab last landed it in incomingLanded), merged before the game starts into the
+// data.bin read from IndexedDB (Module.storage.current, empty for none): the options that tab
+// changed since its last copy that landed are its own, the others what is stored, and each
+// difficulty keeps the better time. The result goes to Module.storage.merged.
+EMSCRIPTEN_KEEPALIVE void quorvelMergeKept() {
+    const std::vector<unsigned char> kept = storageBytes("incoming");
+    const std::vector<unsigned char> keptLanded = storageBytes("incomingLanded");
+    const std::vector<unsigned char> current = storageBytes("current");
+    const unsigned changed =
+        DataFile::differences(kept, keptLanded.empty() ? Settings().fileImage() : keptLanded) &
+        DataFile::optionFields;
+    const std::vector<unsigned char> merged = DataFile::merge(current, kept, changed);
+    EM_ASM(Module.storage.merged = HEAPU8.slice($0, $0 + $1), merged.data(), merged.size());
+}
+
+// The stored part as this tab last landed it, for the page's kept copy (Module.storage.landedImage).
+EMSCRIPTEN_KEEPALIVE void quorvelLandedImage() {
+    EM_ASM(Module.storage.landedImage = HEAPU8.slice($0, $0 + $1), landedImage.data(), landedImage.size());
 }
 
 } // extern "C"

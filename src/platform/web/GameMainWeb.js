@@ -2,6 +2,64 @@
 // inside the game's script, beside emscripten's FS, Browser, GLFW and OpenAL. The page around
 // it (dist/web/page.js) reaches the game only through what is set on Module here.
 
+// The game's media: quorvel.data holds every file of Resources/ (scripts/web-media.mjs packs
+// them: name length, name, size, bytes, the whole gzip-compressed). It is downloaded before
+// the game's runtime starts, with its progress told to the page (setStatus, as emscripten's
+// own downloads tell it), unpacked by the browser's DecompressionStream and written into
+// /Resources/ of the page's file system, where the game reads its media as on the desktop.
+// A download that fails is told to the page (onDownloadFailed); one that stalls, the page
+// notices from the progress that stops.
+Module["preRun"] = [].concat(Module["preRun"] || [], () => {
+  addRunDependency("quorvel media");
+  const status = (text) => Module["setStatus"] && Module["setStatus"](text);
+  const failed = (error) => {
+    if (Module["onDownloadFailed"]) {
+      Module["onDownloadFailed"](error);
+    }
+  };
+  const unpack = (bytes) => {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const names = new TextDecoder();
+    FS.createPath("/", "Resources", true, true);
+    for (let at = 0; at < bytes.length;) {
+      const nameLength = view.getUint32(at, true);
+      const name = names.decode(bytes.subarray(at + 4, at + 4 + nameLength));
+      const size = view.getUint32(at + 4 + nameLength, true);
+      const start = at + 8 + nameLength;
+      if (start + size > bytes.length) {
+        throw new Error("quorvel.data is cut short");
+      }
+      FS.writeFile("/Resources/" + name, bytes.subarray(start, start + size));
+      at = start + size;
+    }
+  };
+  status("Downloading data...");
+  fetch(locateFile("quorvel.data")).then((response) => {
+    if (!response.ok) {
+      throw new Error(response.status + " " + response.statusText + " : " + response.url);
+    }
+    const total = Number(response.headers.get("Content-Length")) || 0;
+    const reader = response.body.getReader();
+    const chunks = [];
+    let loaded = 0;
+    const next = () => reader.read().then((part) => {
+      if (part.done) {
+        return new Blob(chunks);
+      }
+      chunks.push(part.value);
+      loaded += part.value.length;
+      status("Downloading data... (" + loaded + "/" + Math.max(total, loaded) + ")");
+      return next();
+    });
+    return next();
+  }).then((packed) => new Response(packed.stream().pipeThrough(new DecompressionStream("gzip"))).arrayBuffer())
+    .then((unpacked) => {
+      unpack(new Uint8Array(unpacked));
+      removeRunDependency("quorvel media");
+    })
+    .catch(failed);
+});
+
 // The data folder kept in the browser's IndexedDB, in the layout emscripten's IDBFS gives it
 // (a database named for the folder, store FILE_DATA, one record per file keyed by its path),
 // so that what earlier pages kept is found. writes counts the game's saves, synced the saves
@@ -9,7 +67,16 @@
 // the browser once synced equals writes and no copy runs. One copy runs at a time, and one
 // at a time across every tab of the site (a Web Lock) where the browser has them; writes made
 // meanwhile are taken by the next one. A copy that fails is counted in failures, never as
-// synced; the next write tries again on a freshly opened database.
+// synced; the next write tries again on a freshly opened database. A stored record whose
+// contents are not bytes (a Uint8Array) is taken for no file at all.
+// IndexedDB cannot be waited for while the page is hidden or closed, so then a save that has
+// not landed yet is also kept synchronously in localStorage, one entry per tab ("quorvel kept
+// <path> <tab>": the file and the stored part as this tab last landed it, in hex). The next
+// start merges every such entry into what IndexedDB holds with the game's own merge (the
+// options that tab changed since its last copy that landed, the better time per
+// difficulty), copies the result to IndexedDB before the game starts, and drops the entries
+// once that copy lands;
+// a tab drops its own entry once all its saves have landed.
 Module["storage"] = {
   writes: 0,
   synced: 0,
@@ -25,9 +92,125 @@ Module["storage"] = {
   copyTimeout: 10000,
   db: null,
   folder: "",
+  // This tab's name in its kept entry, and the entries the start merged in, dropped once a
+  // copy that holds them has landed (with the count of writes that copy must cover).
+  tab: Math.random().toString(36).slice(2, 10),
+  keptMerged: [],
+  keptCovered: 0,
 
   dataPath() {
     return this.folder + "data.bin";
+  },
+
+  // The bytes of a stored record, or null for none or for contents that are not bytes.
+  storedBytes(record) {
+    return record && record.contents instanceof Uint8Array ? record.contents : null;
+  },
+
+  keptPrefix() {
+    return "quorvel kept " + this.dataPath() + " ";
+  },
+
+  // Keeps this tab's file in localStorage when a save has not landed yet (or forgets the
+  // entry when every save has): what a hidden or closing page can still do at once.
+  keepLocally() {
+    const storage = this;
+    const key = storage.keptPrefix() + storage.tab;
+    try {
+      if (storage.synced === storage.writes && !storage.running) {
+        localStorage.removeItem(key);
+        return;
+      }
+      const file = FS.readFile(storage.dataPath());
+      Module["_quorvelLandedImage"]();
+      localStorage.setItem(key, JSON.stringify({ file: toHex(file), landed: toHex(storage.landedImage || []) }));
+    } catch (error) {
+      // No file yet, or no localStorage (private modes, full): nothing more can be done now.
+    }
+  },
+
+  // Merges every kept entry into this tab's data.bin before the game reads it.
+  mergeKept() {
+    const storage = this;
+    let keys = [];
+    try {
+      for (let i = 0; i < localStorage.length; ++i) {
+        const key = localStorage.key(i);
+        if (key.startsWith(storage.keptPrefix())) {
+          keys.push(key);
+        }
+      }
+    } catch (error) {
+      return;
+    }
+    for (const key of keys) {
+      try {
+        const kept = JSON.parse(localStorage.getItem(key));
+        let current = new Uint8Array(0);
+        try {
+          current = FS.readFile(storage.dataPath());
+        } catch (missing) {
+        }
+        storage.incoming = fromHex(kept.file);
+        storage.incomingLanded = fromHex(kept.landed);
+        storage.current = current;
+        Module["_quorvelMergeKept"]();
+        FS.writeFile(storage.dataPath(), storage.merged);
+        storage.keptMerged.push(key);
+      } catch (error) {
+        // An entry that cannot be read is no save: it goes with the others.
+        storage.keptMerged.push(key);
+      }
+      storage.incoming = storage.incomingLanded = storage.current = storage.merged = null;
+    }
+  },
+
+  // The start may go on, with what was read from IndexedDB. Kept entries are merged in when
+  // IndexedDB answered (else they wait for a start where it does), and the merged file is
+  // copied there before the game starts: the game counts its starting file as what is
+  // stored, so the merged-in changes must be stored already. A copy that fails leaves the
+  // entries for the next start.
+  startWith(readFromIndexedDB) {
+    const storage = this;
+    if (readFromIndexedDB) {
+      storage.mergeKept();
+    }
+    if (storage.keptMerged.length === 0) {
+      storage.loaded = true;
+      return;
+    }
+    const failures = storage.failures;
+    storage.persist();
+    storage.keptCovered = storage.writes;
+    const wait = () => {
+      if (storage.synced >= storage.keptCovered) {
+        storage.loaded = true;
+      } else if (storage.failures !== failures) {
+        storage.keptMerged = [];
+        storage.loaded = true;
+      } else {
+        setTimeout(wait, 20);
+      }
+    };
+    wait();
+  },
+
+  // Once every write up to the one that carried them has landed, the merged entries go, and
+  // this tab's own entry when nothing is left to land.
+  landed() {
+    const storage = this;
+    try {
+      if (storage.keptMerged.length > 0 && storage.synced >= storage.keptCovered) {
+        for (const key of storage.keptMerged) {
+          localStorage.removeItem(key);
+        }
+        storage.keptMerged = [];
+      }
+      if (storage.synced === storage.writes && !storage.running) {
+        localStorage.removeItem(storage.keptPrefix() + storage.tab);
+      }
+    } catch (error) {
+    }
   },
 
   mount(folder) {
@@ -37,14 +220,14 @@ Module["storage"] = {
     const timer = setTimeout(() => {
       if (!storage.loaded) {
         storage.setKeeping(false);
-        storage.loaded = true;
+        storage.startWith(false);
       }
     }, opening !== undefined ? opening : storage.openTimeout);
     storage.open((error) => {
       if (error) {
         clearTimeout(timer);
         storage.setKeeping(false);
-        storage.loaded = true;
+        storage.startWith(false);
         return;
       }
       storage.readStored((error, record) => {
@@ -54,13 +237,31 @@ Module["storage"] = {
           return;
         }
         clearTimeout(timer);
-        if (error) {
-          storage.setKeeping(false);
-        } else if (record) {
-          FS.writeFile(storage.dataPath(), record.contents);
+        try {
+          const bytes = storage.storedBytes(record);
+          if (error) {
+            storage.setKeeping(false);
+          } else if (bytes) {
+            FS.writeFile(storage.dataPath(), bytes);
+          }
+        } finally {
+          storage.startWith(!error);
         }
-        storage.loaded = true;
       });
+    });
+    // A save still on its way when the page is hidden or closed is kept at once, and a copy
+    // that failed is tried again while the page may still run.
+    const hidden = () => {
+      storage.keepLocally();
+      if (!storage.running && storage.synced !== storage.writes && storage.loaded) {
+        storage.sync();
+      }
+    };
+    window.addEventListener("pagehide", hidden);
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden") {
+        hidden();
+      }
     });
     if (navigator.storage && navigator.storage.persist) {
       navigator.storage.persist().catch(() => {});
@@ -192,6 +393,7 @@ Module["storage"] = {
       } else {
         storage.synced = covers;
         storage.setKeeping(true);
+        storage.landed();
       }
       // A failed copy waits for the next write; writes made during this copy go now.
       if (!error && storage.writes > covers) {
@@ -235,8 +437,9 @@ Module["storage"] = {
         release(error);
         return;
       }
-      if (record) {
-        storage.incoming = record.contents;
+      const stored = storage.storedBytes(record);
+      if (stored) {
+        storage.incoming = stored;
         Module["_quorvelMergeStored"]();
         storage.incoming = null;
       }
@@ -258,6 +461,18 @@ Module["storage"] = {
     });
   },
 };
+
+function toHex(bytes) {
+  return Array.from(bytes, (byte) => (byte < 16 ? "0" : "") + byte.toString(16)).join("");
+}
+
+function fromHex(text) {
+  const bytes = new Uint8Array(text.length >> 1);
+  for (let i = 0; i < bytes.length; ++i) {
+    bytes[i] = parseInt(text.substr(2 * i, 2), 16);
+  }
+  return bytes;
+}
 
 // The canvas's backing store at its CSS size times the screen's pixel ratio, so the game
 // draws one pixel per screen pixel; GLFW hears of a new size and calls the game's size
