@@ -53,15 +53,18 @@ void Application::collectSaves() {
 
 bool Application::finishSaving() {
     if (settings->dataFolder.empty()) {
-        return false;
+        return true;
     }
-    saveWriter.handOver(settings->snapshot());
+    collectSaves();
+    // Nothing left to save: nothing is handed over, and the close waits only for a save
+    // already under way.
+    const DataFile::Snapshot last = settings->snapshot();
+    if (!last.holdsNothing()) {
+        saveWriter.handOver(last);
+    }
     const bool done = saveWriter.finish(std::chrono::steady_clock::now() + SaveWriter::closeTime);
-    const std::optional<DataFile::Snapshot> landed = saveWriter.takeLanded();
-    if (landed) {
-        settings->saveLanded(*landed);
-    }
-    return done && landed && settings->holdsAllChanges(*landed);
+    collectSaves();
+    return done;
 }
 
 void Application::quit() {
