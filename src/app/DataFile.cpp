@@ -279,6 +279,19 @@ Merged merge(const std::vector<unsigned char>& stored, Moment storedAt, const Sn
     return merged;
 }
 
+void rebase(Snapshot& later, const Snapshot& landed) {
+    for (unsigned field = 0; field < FieldCount; ++field) {
+        const unsigned bit = 1u << field;
+        if ((later.changed & bit) != 0 && (landed.changed & bit) != 0 &&
+            later.changedAt[field] == landed.changedAt[field]) {
+            later.changed &= ~bit;
+            later.changedAt[field] = 0;
+        }
+    }
+    later.base = landed.written.empty() ? landed.image : landed.written;
+    later.fileWanted = false;
+}
+
 void History::loaded(std::vector<unsigned char> image, bool wanted) {
     savedImage = image;
     baseImage = std::move(image);

@@ -90,6 +90,10 @@ struct Snapshot {
     bool holdsNothing() const { return changed == 0 && !fileWanted; }
 };
 
+// A snapshot taken before an earlier one landed, as if taken after: the changes that save
+// wrote (the same noted changes) are no longer its own, and what it wrote is the base.
+void rebase(Snapshot& later, const Snapshot& landed);
+
 // What a save of snapshot writes over stored, which was written at storedAt, and which of
 // the options the snapshot changed stay as stored. A changed option goes in where the stored
 // value is still the snapshot's base (nobody else wrote it since), or where this copy's

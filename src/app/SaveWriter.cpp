@@ -27,6 +27,9 @@ struct SaveWriter::Shared : Files::FileSave::BeforeRename {
     std::condition_variable finished;
     std::optional<DataFile::Snapshot> pending;
     std::optional<DataFile::Snapshot> landed;
+    // The last save this writer landed: a snapshot taken before the main thread heard of it
+    // is rebased on it.
+    std::optional<DataFile::Snapshot> lastLanded;
     // The snapshot being written, and the newest handed over that has not landed yet (what
     // the close would lose).
     std::optional<DataFile::Snapshot> inFlight;
@@ -217,6 +220,9 @@ void SaveWriter::work(std::shared_ptr<Shared> shared) {
         // The newest snapshot, taken once the lock is held.
         DataFile::Snapshot snapshot = std::move(*shared->pending);
         shared->pending.reset();
+        if (shared->lastLanded) {
+            DataFile::rebase(snapshot, *shared->lastLanded);
+        }
         shared->inFlight = snapshot;
         if (shared->closing) {
             file.retryUntil(shared->deadline);
@@ -231,6 +237,7 @@ void SaveWriter::work(std::shared_ptr<Shared> shared) {
         shared->busy = false;
         shared->inFlight.reset();
         if (outcome == DataFile::Outcome::Saved) {
+            shared->lastLanded = snapshot;
             shared->landed = std::move(snapshot);
         } else if (shared->closing) {
             // There is no next save: the close says it, once.
