@@ -19,7 +19,7 @@ bool sameContents(const DataFile::Snapshot& a, const DataFile::Snapshot& b) {
 
 } // namespace
 
-struct SaveWriter::Shared : Files::FileSave::BeforeRename {
+struct SaveWriter::Shared final : Files::FileSave::BeforeRename {
     std::mutex mutex;
     // Wakes the writer: a snapshot handed over, the close, the end.
     std::condition_variable wake;
