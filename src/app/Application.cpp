@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "gui/Font.h"
+#include "platform/Files.h"
 #include "platform/Gl.h"
 
 Application* theApplication = nullptr;
@@ -57,8 +58,13 @@ bool Application::finishSaving() {
     }
     collectSaves();
     // Nothing left to save: nothing is handed over, and the close waits only for a save
-    // already under way.
-    const DataFile::Snapshot last = settings->snapshot();
+    // already under way. A data.bin deleted since this copy last saved is written again.
+    DataFile::Snapshot last = settings->snapshot();
+    if (last.holdsNothing()) {
+        std::vector<unsigned char> bytes;
+        last.fileWanted =
+            Files::readFile(last.path(), Settings::fileSize, bytes) == Files::ReadResult::Missing;
+    }
     if (!last.holdsNothing()) {
         saveWriter.handOver(last);
     }
