@@ -422,7 +422,7 @@ private:
 } // namespace
 
 Outcome store(Files::FileSave& file, Snapshot& snapshot, bool locked, const std::string& lockProblem,
-              Messages& messages, Failure& failure, Files::FileSave::BeforeRename* gate) {
+              Messages& messages, Failure& failure, SaveGate* gate) {
     const std::string lost = whatIsLost(snapshot.changed);
     const Messages::Kind notWritten =
         (snapshot.changed & timeFields) != 0 ? Messages::TimeNotWritten : Messages::NotWritten;
@@ -445,6 +445,12 @@ Outcome store(Files::FileSave& file, Snapshot& snapshot, bool locked, const std:
     Files::FileSave::Replace replaced = Files::FileSave::Replace::Failed;
     LastLook::Why why = LastLook::Ready;
     for (int round = 0; round < rewriteRounds; ++round) {
+        // No new file once the close gave the save up.
+        if (gate != nullptr && !gate->wanted()) {
+            replaced = Files::FileSave::Replace::Withdrawn;
+            why = LastLook::Stopped;
+            break;
+        }
         LastLook look(file, snapshot, bytes, gate);
         replaced = file.replace(bytes, &look);
         why = look.why;

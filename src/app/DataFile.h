@@ -181,6 +181,16 @@ struct Failure {
     std::string line;
 };
 
+// What decides, for a save on the writer's thread, whether it may still go on: asked before
+// each new file is written, and (as the file's BeforeRename) just before each rename.
+class SaveGate : public Files::FileSave::BeforeRename {
+public:
+    virtual bool wanted() = 0;
+
+protected:
+    ~SaveGate() = default;
+};
+
 // One save of snapshot through file, whose lock is held or not (lockProblem says why not).
 // Reads what is stored, merges, writes and flushes the new file, and reads what is stored
 // once more just before the rename: a file another copy put there meanwhile is merged in
@@ -189,7 +199,7 @@ struct Failure {
 // that did not, failure says why, with the system's reason. Says only that it saved without
 // the lock. gate, when given, decides last, just before each rename, whether it happens.
 Outcome store(Files::FileSave& file, Snapshot& snapshot, bool locked, const std::string& lockProblem,
-              Messages& messages, Failure& failure, Files::FileSave::BeforeRename* gate = nullptr);
+              Messages& messages, Failure& failure, SaveGate* gate = nullptr);
 
 // The whole of one save on the calling thread: the folders made again, the lock waited for
 // up to lockSeconds (then written without it), then store; a failure is said, to be tried

@@ -19,7 +19,7 @@ bool sameContents(const DataFile::Snapshot& a, const DataFile::Snapshot& b) {
 
 } // namespace
 
-struct SaveWriter::Shared final : Files::FileSave::BeforeRename {
+struct SaveWriter::Shared final : DataFile::SaveGate {
     std::mutex mutex;
     // Wakes the writer: a snapshot handed over, the close, the end.
     std::condition_variable wake;
@@ -34,6 +34,8 @@ struct SaveWriter::Shared final : Files::FileSave::BeforeRename {
     // the close would lose).
     std::optional<DataFile::Snapshot> inFlight;
     std::optional<DataFile::Snapshot> outstanding;
+    // The save being written has replaced data.bin.
+    bool inFlightRenamed = false;
     bool busy = false;
     // A rename is being attempted: the close's decision waits for that one system call.
     bool renaming = false;
@@ -47,7 +49,11 @@ struct SaveWriter::Shared final : Files::FileSave::BeforeRename {
     std::optional<DataFile::Failure> closeFailure;
     DataFile::Messages messages;
 
-    // The writer's store asks here, just before each rename.
+    // The writer's store asks here, before each new file and just before each rename.
+    bool wanted() override {
+        const std::lock_guard<std::mutex> hold(mutex);
+        return !givenUp;
+    }
     bool proceed() override {
         const std::lock_guard<std::mutex> hold(mutex);
         if (givenUp) {
@@ -60,6 +66,7 @@ struct SaveWriter::Shared final : Files::FileSave::BeforeRename {
         {
             const std::lock_guard<std::mutex> hold(mutex);
             renaming = false;
+            inFlightRenamed = inFlightRenamed || done;
             if (done && inFlight && outstanding && sameContents(*inFlight, *outstanding)) {
                 outstanding.reset();
             }
@@ -104,8 +111,10 @@ void SaveWriter::handOver(DataFile::Snapshot snapshot) {
         if (shared->givenUp) {
             return;
         }
-        // Nothing new beside the save being written, or the one that landed last.
-        if ((shared->inFlight && sameContents(*shared->inFlight, snapshot) && !shared->pending) ||
+        // Nothing new beside the save being written (before its rename: data.bin may have
+        // gone since), or the one that landed last.
+        if ((shared->inFlight && !shared->inFlightRenamed && sameContents(*shared->inFlight, snapshot) &&
+             !shared->pending) ||
             (!shared->busy && !shared->pending && shared->landed &&
              sameContents(*shared->landed, snapshot))) {
             return;
@@ -224,6 +233,7 @@ void SaveWriter::work(std::shared_ptr<Shared> shared) {
             DataFile::rebase(snapshot, *shared->lastLanded);
         }
         shared->inFlight = snapshot;
+        shared->inFlightRenamed = false;
         if (shared->closing) {
             file.retryUntil(shared->deadline);
         }
