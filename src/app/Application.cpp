@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "gui/Font.h"
+#include "platform/Files.h"
 #include "platform/Gl.h"
 
 Application* theApplication = nullptr;
@@ -53,15 +54,23 @@ void Application::collectSaves() {
 
 bool Application::finishSaving() {
     if (settings->dataFolder.empty()) {
-        return false;
+        return true;
     }
-    saveWriter.handOver(settings->snapshot());
+    collectSaves();
+    // Nothing left to save: nothing is handed over, and the close waits only for a save
+    // already under way. A data.bin deleted since this copy last saved is written again.
+    DataFile::Snapshot last = settings->snapshot();
+    if (last.holdsNothing()) {
+        std::vector<unsigned char> bytes;
+        last.fileWanted =
+            Files::readFile(last.path(), Settings::fileSize, bytes) == Files::ReadResult::Missing;
+    }
+    if (!last.holdsNothing()) {
+        saveWriter.handOver(last);
+    }
     const bool done = saveWriter.finish(std::chrono::steady_clock::now() + SaveWriter::closeTime);
-    const std::optional<DataFile::Snapshot> landed = saveWriter.takeLanded();
-    if (landed) {
-        settings->saveLanded(*landed);
-    }
-    return done && landed && settings->holdsAllChanges(*landed);
+    collectSaves();
+    return done;
 }
 
 void Application::quit() {

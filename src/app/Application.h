@@ -62,8 +62,9 @@ public:
     void saveSettings();
     // Takes the saves that landed since the last call into the settings (once a frame).
     void collectSaves();
-    // The close's save: the last contents handed over and waited for, at most
-    // SaveWriter::closeTime. True when it landed.
+    // The close's save: the last contents handed over, when anything is left to save, and
+    // waited for until one deadline, SaveWriter::closeTime from the first call. True when
+    // nothing the player changed was left unsaved.
     bool finishSaving();
     void newGame();
     void homeView();

@@ -251,35 +251,102 @@ std::vector<unsigned char> merge(const std::vector<unsigned char>& stored,
     return result.fileImage();
 }
 
-void History::loaded(std::vector<unsigned char> image) {
-    savedImage = std::move(image);
+Moment now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Merged merge(const std::vector<unsigned char>& stored, Moment storedAt, const Snapshot& snapshot) {
+    Merged merged;
+    Settings theirs;
+    if (!theirs.readFileImage(stored.data(), stored.size())) {
+        merged.image = merge(stored, snapshot.image, snapshot.changed);
+        return merged;
+    }
+    // A base that is no file image (nothing was read) counts as the defaults the copy
+    // started with.
+    Settings base;
+    base.readFileImage(snapshot.base.data(), snapshot.base.size());
+    const unsigned writtenSinceBase = differences(theirs.fileImage(), base.fileImage());
+    unsigned ours = 0;
+    for (unsigned field = 0; field < SimpleTimeField; ++field) {
+        const unsigned bit = 1u << field;
+        if ((snapshot.changed & bit) == 0) {
+            continue;
+        }
+        if ((writtenSinceBase & bit) == 0 || snapshot.changedAt[field] > storedAt) {
+            ours |= bit;
+        } else {
+            merged.overruled |= bit;
+        }
+    }
+    merged.image = merge(stored, snapshot.image, ours);
+    return merged;
+}
+
+void rebase(Snapshot& later, const Snapshot& landed) {
+    for (unsigned field = 0; field < FieldCount; ++field) {
+        const unsigned bit = 1u << field;
+        if ((later.changed & bit) != 0 && (landed.changed & bit) != 0 &&
+            later.changedAt[field] == landed.changedAt[field]) {
+            later.changed &= ~bit;
+            later.changedAt[field] = 0;
+        }
+    }
+    later.base = landed.written.empty() ? landed.image : landed.written;
+    later.fileWanted = false;
+}
+
+void History::loaded(std::vector<unsigned char> image, bool wanted) {
+    savedImage = image;
+    baseImage = std::move(image);
+    fileWanted = wanted;
 }
 
 void History::noteChange(Field field) {
     changedAt[field] = ++changes;
+    changedWhen[field] = now();
 }
 
 Snapshot History::snapshot(const std::string& dataFolder, std::vector<unsigned char> image) const {
     Snapshot snapshot;
     snapshot.dataFolder = dataFolder;
     snapshot.image = std::move(image);
-    snapshot.changed = differences(snapshot.image, savedImage.empty() ? Settings().fileImage() : savedImage);
+    const std::vector<unsigned char> defaults = Settings().fileImage();
+    snapshot.base = baseImage.empty() ? defaults : baseImage;
+    // A value set without a noted change counts as changed now.
+    const unsigned differing = differences(snapshot.image, savedImage.empty() ? defaults : savedImage);
+    const Moment at = now();
     for (unsigned field = 0; field < FieldCount; ++field) {
+        const unsigned bit = 1u << field;
         if (changedAt[field] != 0) {
-            snapshot.changed |= 1u << field;
+            snapshot.changed |= bit;
+            snapshot.changedAt[field] = changedWhen[field];
+        } else if ((differing & bit) != 0) {
+            snapshot.changed |= bit;
+            snapshot.changedAt[field] = at;
         }
     }
     snapshot.changes = changes;
+    snapshot.fileWanted = fileWanted;
     return snapshot;
 }
 
 void History::landed(const Snapshot& snapshot) {
     savedImage = snapshot.image;
-    for (std::uint64_t& change : changedAt) {
-        if (change <= snapshot.changes) {
-            change = 0;
+    baseImage = snapshot.written.empty() ? snapshot.image : snapshot.written;
+    for (unsigned field = 0; field < FieldCount; ++field) {
+        if (changedAt[field] <= snapshot.changes) {
+            changedAt[field] = 0;
+            changedWhen[field] = 0;
         }
     }
+    fileWanted = false;
+}
+
+void History::tookOn(std::vector<unsigned char> image) {
+    savedImage = std::move(image);
 }
 
 void Messages::say(Kind kind, const std::string& line) {
@@ -303,37 +370,125 @@ std::string whatIsLost(unsigned changed) {
     return (changed & timeFields) != 0 ? "the new best time and the options" : "the options";
 }
 
-Outcome store(Files::FileSave& file, const Snapshot& snapshot, bool locked, const std::string& lockProblem,
-              Messages& messages) {
+namespace {
+
+// How often a save writes its file again because another copy replaced data.bin while it
+// was writing, before it gives up.
+constexpr int rewriteRounds = 4;
+
+// The save's last look before its rename: data.bin read again and merged again. When that
+// no longer gives the bytes written, the rename is withdrawn and the file written anew; the
+// gate has the last word.
+class LastLook : public Files::FileSave::BeforeRename {
+public:
+    enum Why { Ready, Outdated, Unreadable, Stopped };
+
+    LastLook(Files::FileSave& file, const Snapshot& snapshot, const std::vector<unsigned char>& bytes,
+             Files::FileSave::BeforeRename* gate)
+        : file(file), snapshot(snapshot), bytes(bytes), gate(gate) {}
+
+    bool proceed() override {
+        std::vector<unsigned char> onDisk;
+        const Files::ReadResult found = file.read(Settings::fileSize, onDisk);
+        if (found == Files::ReadResult::Unreadable) {
+            why = Unreadable;
+            return false;
+        }
+        if (found == Files::ReadResult::Missing) {
+            onDisk.clear();
+        }
+        fresh = merge(onDisk, file.writtenAt(), snapshot);
+        if (fresh.image != bytes) {
+            why = Outdated;
+            return false;
+        }
+        if (gate != nullptr && !gate->proceed()) {
+            why = Stopped;
+            return false;
+        }
+        why = Ready;
+        return true;
+    }
+    void renamed(bool done) override {
+        if (gate != nullptr) {
+            gate->renamed(done);
+        }
+    }
+
+    Why why = Ready;
+    Merged fresh;
+
+private:
+    Files::FileSave& file;
+    const Snapshot& snapshot;
+    const std::vector<unsigned char>& bytes;
+    Files::FileSave::BeforeRename* gate;
+};
+
+} // namespace
+
+Outcome store(Files::FileSave& file, Snapshot& snapshot, bool locked, const std::string& lockProblem,
+              Messages& messages, Failure& failure, SaveGate* gate) {
     const std::string lost = whatIsLost(snapshot.changed);
     const Messages::Kind notWritten =
         (snapshot.changed & timeFields) != 0 ? Messages::TimeNotWritten : Messages::NotWritten;
+    const Failure unreadable{
+        Messages::KeptUnreadable,
+        withReason(lost + " were not saved: " + file.target() + " is there but cannot be read", file) +
+            "; it is kept as it is"};
     std::vector<unsigned char> onDisk;
     const Files::ReadResult found = file.read(Settings::fileSize, onDisk);
     if (found == Files::ReadResult::Unreadable) {
         // Another copy's options and records may be in it: never replaced by a file that did
         // not see them.
-        messages.say(
-            Messages::KeptUnreadable,
-            withReason(lost + " were not saved: " + file.target() + " is there but cannot be read", file) +
-                "; it is kept as it is, and tried again at the next save");
+        failure = unreadable;
         return Outcome::Failed;
     }
     if (found == Files::ReadResult::Missing) {
         onDisk.clear();
     }
-    const Files::FileSave::Replace replaced = file.replace(merge(onDisk, snapshot.image, snapshot.changed));
-    if (replaced == Files::FileSave::Replace::Busy) {
-        messages.say(Messages::Held,
-                     withReason(lost + " were not saved: another program holds " + file.target(), file) +
-                         "; tried again at the next save");
+    std::vector<unsigned char> bytes = merge(onDisk, file.writtenAt(), snapshot).image;
+    Files::FileSave::Replace replaced = Files::FileSave::Replace::Failed;
+    LastLook::Why why = LastLook::Ready;
+    for (int round = 0; round < rewriteRounds; ++round) {
+        // No new file once the close gave the save up.
+        if (gate != nullptr && !gate->wanted()) {
+            replaced = Files::FileSave::Replace::Withdrawn;
+            why = LastLook::Stopped;
+            break;
+        }
+        LastLook look(file, snapshot, bytes, gate);
+        replaced = file.replace(bytes, &look);
+        why = look.why;
+        if (replaced != Files::FileSave::Replace::Withdrawn || why != LastLook::Outdated) {
+            break;
+        }
+        // Another copy replaced data.bin meanwhile: its values merged in, written again.
+        bytes = look.fresh.image;
+    }
+    switch (replaced) {
+    case Files::FileSave::Replace::Done:
+        break;
+    case Files::FileSave::Replace::Withdrawn:
+        if (why == LastLook::Unreadable) {
+            failure = unreadable;
+        } else if (why == LastLook::Stopped) {
+            failure = {Messages::CutShort, lost + " were not saved: the game closed before " + file.target() +
+                                               " could be written"};
+        } else {
+            failure = {notWritten,
+                       lost + " were not saved: another copy of the game kept replacing " + file.target()};
+        }
+        return Outcome::Failed;
+    case Files::FileSave::Replace::Busy:
+        failure = {Messages::Held,
+                   withReason(lost + " were not saved: another program holds " + file.target(), file)};
+        return Outcome::Failed;
+    case Files::FileSave::Replace::Failed:
+        failure = {notWritten, withReason(lost + " were not saved: cannot write " + file.target(), file)};
         return Outcome::Failed;
     }
-    if (replaced == Files::FileSave::Replace::Failed) {
-        messages.say(notWritten, withReason(lost + " were not saved: cannot write " + file.target(), file) +
-                                     "; tried again at the next save");
-        return Outcome::Failed;
-    }
+    snapshot.written = std::move(bytes);
     if (locked) {
         file.removeLeftovers(leftoverAgeSeconds);
     } else {
@@ -345,7 +500,12 @@ Outcome store(Files::FileSave& file, const Snapshot& snapshot, bool locked, cons
     return Outcome::Saved;
 }
 
-Outcome saveNow(const Snapshot& snapshot, double lockSeconds, Messages& messages) {
+std::string nextTimeSaid(const Failure& failure) {
+    return failure.line + (failure.kind == Messages::KeptUnreadable ? ", and tried again at the next save"
+                                                                    : "; tried again at the next save");
+}
+
+Outcome saveNow(Snapshot& snapshot, double lockSeconds, Messages& messages) {
     // The folders may have been deleted while the game ran.
     Folders::makeFolderChain(snapshot.dataFolder);
     Files::FileSave file(snapshot.path());
@@ -353,7 +513,13 @@ Outcome saveNow(const Snapshot& snapshot, double lockSeconds, Messages& messages
     const std::string problem = lock == Files::FileSave::Lock::TimedOut
                                     ? "another copy of the game or another program held it"
                                     : file.failure();
-    return store(file, snapshot, lock == Files::FileSave::Lock::Held, problem, messages);
+    Failure failure;
+    const Outcome outcome =
+        store(file, snapshot, lock == Files::FileSave::Lock::Held, problem, messages, failure);
+    if (outcome == Outcome::Failed) {
+        messages.say(failure.kind, nextTimeSaid(failure));
+    }
+    return outcome;
 }
 
 } // namespace DataFile

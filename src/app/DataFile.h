@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.h"
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -9,11 +11,6 @@
 #include <vector>
 
 struct Settings;
-
-namespace Files {
-class FileSave;
-enum class ReadResult;
-} // namespace Files
 
 // data.bin: its 53 bytes, and the file as several copies of the game share it: which stored
 // values a copy changed, how its save merges with what another copy stored since, and what
@@ -64,24 +61,54 @@ StartRead readAtStart(const std::string& path, std::vector<unsigned char>& bytes
 // The fields in which two file images differ.
 unsigned differences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
 
+// Moments on the system's clock, which is also the clock of files' modification times:
+// nanoseconds since 1970; 0 stands for "not known".
+using Moment = std::int64_t;
+Moment now();
+
 // The file a save writes, from the bytes stored now (any length; empty when there is no
-// file), this copy's file image and the options this copy changed since its last save that
-// landed: the stored file with this copy's changed options put in, and the better time of
-// the two per difficulty. Where nothing valid is stored, this copy's image. Flags and times
-// come out as the game writes them, whatever the stored bytes held.
+// file), this copy's file image and the options to put in: the stored file with those
+// options of ours put in, and the better time of the two per difficulty. Where nothing valid
+// is stored, this copy's image. Flags and times come out as the game writes them, whatever
+// the stored bytes held.
 std::vector<unsigned char> merge(const std::vector<unsigned char>& stored,
                                  const std::vector<unsigned char>& ours, unsigned changed);
 
-// What one copy hands to a save: its file image, the fields it changed since its last save
-// that landed, and the count of changes the image holds (see Settings::noteChange).
+// What one copy hands to a save: its file image, data.bin as this copy last read or wrote it
+// (its base), the fields it changed since its last save that landed with the moment of each
+// field's latest change, and the count of changes the image holds (see Settings::noteChange).
 struct Snapshot {
     std::string dataFolder;
     std::vector<unsigned char> image;
+    std::vector<unsigned char> base;
     unsigned changed = 0;
+    std::array<Moment, FieldCount> changedAt{};
     std::uint64_t changes = 0;
+    // data.bin was missing, or not of this format, when this copy read it: the file itself
+    // is still to be written.
+    bool fileWanted = false;
+    // Set by the save that landed: the bytes it wrote.
+    std::vector<unsigned char> written;
 
     std::string path() const { return dataFolder + "data.bin"; }
+    // Nothing of this copy is still to be written.
+    bool holdsNothing() const { return changed == 0 && !fileWanted; }
 };
+
+// A snapshot taken before an earlier one landed, as if taken after: the changes that save
+// wrote (the same noted changes) are no longer its own, and what it wrote is the base.
+void rebase(Snapshot& later, const Snapshot& landed);
+
+// What a save of snapshot writes over stored, which was written at storedAt, and which of
+// the options the snapshot changed stay as stored. A changed option goes in where the stored
+// value is still the snapshot's base (nobody else wrote it since), or where this copy's
+// change came after the stored file was written; otherwise another copy's newer value is
+// stored and stays (overruled), and this copy's change of it is not written again.
+struct Merged {
+    std::vector<unsigned char> image;
+    unsigned overruled = 0;
+};
+Merged merge(const std::vector<unsigned char>& stored, Moment storedAt, const Snapshot& snapshot);
 
 // The lines a copy says on standard error about its saves: each kind of failure once, and
 // once more after a save that landed in between. Safe to use from the save writer and the
@@ -118,40 +145,75 @@ private:
     unsigned said = 0;
 };
 
-// What one copy keeps about its own saves: the file image as it last loaded or saved it,
-// each field's latest noted change (0: none since a save landed), the count of noted changes
-// and the lines said about failed saves.
+// What one copy keeps about its own saves: its own values as it last loaded or saved them,
+// data.bin as it last read or wrote it (the base of its merges), each field's latest noted
+// change (0: none since a save landed) with its moment, the count of noted changes and the
+// lines said about failed saves.
 class History {
 public:
-    // The copy's values now count as what is in the file.
-    void loaded(std::vector<unsigned char> image);
+    // The copy's values now count as what is in the file; fileWanted: there was no file of
+    // this format to read.
+    void loaded(std::vector<unsigned char> image, bool fileWanted = false);
     void noteChange(Field field);
     // What a save of this copy writes now, with image the copy's file image: the noted
-    // fields and every field that differs from what was last loaded or saved.
+    // fields and every field that differs from what was last loaded or saved (those count
+    // as changed now).
     Snapshot snapshot(const std::string& dataFolder, std::vector<unsigned char> image) const;
-    // A save of snapshot landed: its changes are in the file; later changes stay noted.
+    // A save of snapshot landed: its changes are in the file, what it wrote is the new base;
+    // later changes stay noted.
     void landed(const Snapshot& snapshot);
+    // The copy took on values another copy stored (a page does, at each copy to the browser's
+    // storage): they are not changes of its own. The base stays until a save lands.
+    void tookOn(std::vector<unsigned char> image);
     bool holdsAllChanges(const Snapshot& snapshot) const { return snapshot.changes == changes; }
     Messages& messages() { return said; }
 
 private:
     std::vector<unsigned char> savedImage;
+    std::vector<unsigned char> baseImage;
     std::array<std::uint64_t, FieldCount> changedAt{};
+    std::array<Moment, FieldCount> changedWhen{};
     std::uint64_t changes = 0;
+    bool fileWanted = false;
     Messages said;
 };
 
 enum class Outcome { Saved, Failed };
 
+// What a save that did not land says: its kind, and the line without what comes next.
+struct Failure {
+    Messages::Kind kind = Messages::NotWritten;
+    std::string line;
+};
+
+// What decides, for a save on the writer's thread, whether it may still go on: asked before
+// each new file is written, and (as the file's BeforeRename) just before each rename.
+class SaveGate : public Files::FileSave::BeforeRename {
+public:
+    virtual bool wanted() = 0;
+
+protected:
+    ~SaveGate() = default;
+};
+
 // One save of snapshot through file, whose lock is held or not (lockProblem says why not).
-// Reads what is stored, merges, replaces; while holding the lock, also clears away old
-// temporary files of dead copies. Says what failed, with the system's reason.
-Outcome store(Files::FileSave& file, const Snapshot& snapshot, bool locked, const std::string& lockProblem,
-              Messages& messages);
+// Reads what is stored, merges, writes and flushes the new file, and reads what is stored
+// once more just before the rename: a file another copy put there meanwhile is merged in
+// and the new file written again. While holding the lock, also clears away old temporary
+// files of dead copies. On a save that landed, snapshot.written holds what it wrote; on one
+// that did not, failure says why, with the system's reason. Says only that it saved without
+// the lock. gate, when given, decides last, just before each rename, whether it happens.
+Outcome store(Files::FileSave& file, Snapshot& snapshot, bool locked, const std::string& lockProblem,
+              Messages& messages, Failure& failure, SaveGate* gate = nullptr);
 
 // The whole of one save on the calling thread: the folders made again, the lock waited for
-// up to lockSeconds (then written without it), then store.
-Outcome saveNow(const Snapshot& snapshot, double lockSeconds, Messages& messages);
+// up to lockSeconds (then written without it), then store; a failure is said, to be tried
+// again at the next save.
+Outcome saveNow(Snapshot& snapshot, double lockSeconds, Messages& messages);
+
+// The line a failure says while the game runs: what failed, and that the next save tries
+// again.
+std::string nextTimeSaid(const Failure& failure);
 
 // What the player loses, for the lines above: "the options", "the new best time and the
 // options".

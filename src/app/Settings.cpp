@@ -53,10 +53,13 @@ void Settings::loadSettings() {
     // back to its default, and the next save rewrites the file in this format. A file that
     // cannot be read leaves the defaults, and they count as what was loaded: the file's own
     // values stay wherever the player changes nothing.
-    if (found == DataFile::StartRead::Read && !readFileImage(bytes.data(), bytes.size())) {
+    const bool read = found == DataFile::StartRead::Read && readFileImage(bytes.data(), bytes.size());
+    if (found == DataFile::StartRead::Read && !read) {
         resetToDefaults();
     }
-    history.loaded(fileImage());
+    // Where no file of this format was found, the file itself is still to be written (a file
+    // that cannot be read is not: it is never replaced).
+    history.loaded(fileImage(), !read && found != DataFile::StartRead::Unreadable);
 }
 
 bool Settings::readFileImage(const unsigned char* bytes, std::size_t size) {
@@ -83,15 +86,15 @@ bool Settings::holdsAllChanges(const DataFile::Snapshot& snapshot) const {
     return history.holdsAllChanges(snapshot);
 }
 
-void Settings::countAsLoaded(const std::vector<unsigned char>& image) {
-    history.loaded(image);
+void Settings::tookOnStored(const std::vector<unsigned char>& image) {
+    history.tookOn(image);
 }
 
 bool Settings::saveSettings() {
     if (dataFolder.empty()) {
         return false;
     }
-    const DataFile::Snapshot now = snapshot();
+    DataFile::Snapshot now = snapshot();
     if (DataFile::saveNow(now, DataFile::lockWaitSeconds, history.messages()) != DataFile::Outcome::Saved) {
         return false;
     }

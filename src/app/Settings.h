@@ -78,7 +78,8 @@ struct Settings {
     // (the lock file data.bin.lock beside it, waited for up to two seconds), remaking the
     // folder chain if it has gone, on the calling thread. Returns whether it was written.
     // The file keeps what another copy stored: every option this copy has not changed since
-    // its last save that landed, and the better time per difficulty. A file that cannot be
+    // its last save that landed, every option another copy changed after this copy did, and
+    // the better time per difficulty. A file that cannot be
     // read now is not replaced, and an empty dataFolder writes nothing. A save that writes
     // nothing says so on standard error. The game itself saves through a SaveWriter.
     bool saveSettings();
@@ -103,9 +104,9 @@ struct Settings {
     // Whether snapshot holds every change noted so far.
     bool holdsAllChanges(const DataFile::Snapshot& snapshot) const;
 
-    // Counts image, just read into the stored part, as what this copy last loaded: its next
-    // save takes none of it for changes of its own.
-    void countAsLoaded(const std::vector<unsigned char>& image);
+    // Counts image, just read into the stored part from what another copy stored, as this
+    // copy's own values: its next save takes none of it for changes of its own.
+    void tookOnStored(const std::vector<unsigned char>& image);
 
 private:
     // What this copy last loaded or saved, the changes noted since and the lines said about

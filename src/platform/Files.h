@@ -43,7 +43,20 @@ std::string resolveLinks(const std::string& path);
 class FileSave {
 public:
     enum class Lock { Held, TimedOut, Unavailable };
-    enum class Replace { Done, Failed, Busy };
+    enum class Replace { Done, Failed, Busy, Withdrawn };
+
+    // Asked by replace just before each attempt at the rename, once the new file is written
+    // and flushed: proceed false withdraws the replace (the new file is removed, nothing is
+    // renamed: Withdrawn). After a true, renamed tells whether that attempt replaced the
+    // target.
+    class BeforeRename {
+    public:
+        virtual bool proceed() = 0;
+        virtual void renamed(bool done) = 0;
+
+    protected:
+        ~BeforeRename() = default;
+    };
 
     explicit FileSave(const std::string& path);
     ~FileSave();
@@ -58,11 +71,16 @@ public:
     // The target's bytes, at most maxBytes. Where another program may hold the file for a
     // moment (Windows), a refused read is tried again until the retry bound.
     ReadResult read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const;
+    // When the target found by the last read was last written: its modification time in
+    // nanoseconds since 1970, on the system's clock (ext4 and tmpfs keep nanoseconds, NTFS
+    // 100 ns, a page's files milliseconds); 0 when there was none.
+    std::int64_t writtenAt() const;
     // The bytes go to a new file in the target's folder, are flushed to disk and renamed over
     // the target. Busy: another program held the target until the retry bound (Windows).
     // A target marked read-only (Windows) is never replaced: that fails at once. No temporary
-    // file is left when it fails.
-    Replace replace(const std::vector<unsigned char>& bytes);
+    // file is left when it fails. before, when given, is asked before each attempt at the
+    // rename.
+    Replace replace(const std::vector<unsigned char>& bytes, BeforeRename* before = nullptr);
     // The latest moment a read or a replace keeps retrying a file another program holds;
     // without it, about two seconds from the start of each.
     void retryUntil(std::chrono::steady_clock::time_point until);
@@ -87,6 +105,11 @@ private:
     struct State;
     std::unique_ptr<State> state;
 };
+
+// Removes the temporary files of saves this process began beside path's target (links
+// followed): the close calls it for a save it gave up, whose writer may still be stuck in
+// the system. A file another handle still has open goes once that handle closes.
+void removeOwnTemporaryFiles(const std::string& path);
 
 // The whole of the file at path, at most maxBytes, told apart as above.
 ReadResult readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& bytes);

@@ -93,6 +93,52 @@ INSTANTIATE_TEST_SUITE_P(
                                 Settings().fileImage()}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
+// The merge of a save against its base: a changed option goes over the stored value where
+// that is still the base, or where the change came after the stored file was written;
+// otherwise the stored value stays and the change is overruled.
+struct BaseCase {
+    const char* name;
+    std::int16_t storedVolume;
+    // The moment of our volume change against the stored file's write.
+    bool changedAfterTheWrite;
+    std::int16_t expectedVolume;
+    bool overruled;
+};
+
+class MergeAgainstTheBase : public ::testing::TestWithParam<BaseCase> {};
+
+TEST_P(MergeAgainstTheBase, DecidesWhoseChangeIsNewer) {
+    const BaseCase& c = GetParam();
+    const DataFile::Moment written = 1'000'000'000'000;
+    DataFile::Snapshot snapshot;
+    snapshot.base = imageOf([](Settings& s) { s.soundVolume = 100; });
+    snapshot.image = imageOf([](Settings& s) {
+        s.soundVolume = 20;
+        s.dragThreshold = 10;
+    });
+    snapshot.changed = 1u << DataFile::VolumeField;
+    snapshot.changedAt[DataFile::VolumeField] = c.changedAfterTheWrite ? written + 1 : written - 1;
+    const Bytes stored = imageOf([&](Settings& s) {
+        s.soundVolume = c.storedVolume;
+        s.dragThreshold = 40;
+    });
+    const DataFile::Merged merged = DataFile::merge(stored, written, snapshot);
+    Settings result;
+    ASSERT_TRUE(result.readFileImage(merged.image.data(), merged.image.size()));
+    EXPECT_EQ(result.soundVolume, c.expectedVolume);
+    EXPECT_EQ(result.dragThreshold, 40) << "an option this copy did not change stays as stored";
+    EXPECT_EQ(merged.overruled, c.overruled ? 1u << DataFile::VolumeField : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MergeAgainstTheBase,
+                         ::testing::Values(BaseCase{"StoredStillTheBaseTakesOurs", 100, false, 20, false},
+                                           BaseCase{"AnotherCopysOlderWriteTakesOurs", 55, true, 20, false},
+                                           BaseCase{"AnotherCopysNewerWriteStays", 55, false, 55, true},
+                                           BaseCase{"TheSameValueWrittenSinceStays", 20, false, 20, true}),
+                         [](const ::testing::TestParamInfo<BaseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Copies of the game sharing one data folder: each copy() starts as a game does, with what
 // data.bin holds then.
 class SharedDataFile : public ::testing::Test, protected DataFolder {

@@ -94,6 +94,49 @@ test("two pages of the site: a record won in one survives an option change in th
   });
 });
 
+test("an option stepped away and back in one tab between two of its copies stays that tab's, over another tab's change of it that landed before", async () => {
+  await withBrowser(async ({ url, browser }) => {
+    const mine = await openGame(browser, url);
+    const other = await openGame(browser, url);
+
+    // The other tab's step of the volume lands first.
+    await toOptions(other);
+    let writes = await storageWrites(other);
+    await clickButton(other, "Sound Volume");
+    await storageSettled(other, writes + 1);
+    const theirs = storedVolume(await storedFile(other));
+
+    // This tab steps it away and back while its copy waits for the site's lock, so that one
+    // copy carries both steps: the tab's file ends as it began.
+    await mine.bringToFront();
+    await toOptions(mine);
+    const start = (await probe(mine)).soundVolume;
+    assert.notEqual(theirs, start);
+    await mine.evaluate(() => {
+      navigator.locks.request("quorvel-data", () => new Promise((resolve) => {
+        window.letCopiesGo = resolve;
+      }));
+    });
+    await mine.waitForFunction(() => window.letCopiesGo);
+    writes = await storageWrites(mine);
+    await clickButton(mine, "Sound Volume");
+    await clickButton(mine, "Sound Volume", "right");
+    assert.equal((await probe(mine)).soundVolume, start);
+    await mine.evaluate(() => window.letCopiesGo());
+    await storageSettled(mine, writes + 2);
+    assert.equal((await probe(mine)).soundVolume, start, "the tab keeps the value its player set last");
+    assert.equal(storedVolume(await storedFile(mine)), start, "the store holds it");
+
+    // The other tab takes it on at its next copy.
+    await other.bringToFront();
+    writes = await storageWrites(other);
+    await clickButton(other, "Camera Drag Button");
+    await storageSettled(other, writes + 1);
+    assert.equal((await probe(other)).soundVolume, start);
+    assert.deepEqual([...mine.problems, ...other.problems], []);
+  });
+});
+
 test("site data cleared while the game runs: no false sync, the line shows until a copy lands, and the next save keeps the option", async () => {
   await withBrowser(async ({ url, browser, origin }) => {
     const page = await openGame(browser, url);

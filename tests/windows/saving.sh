@@ -3,7 +3,9 @@
 # lock on data.bin.lock never holds a frame and the last change lands once it is free;
 # data.bin held with no sharing over a change (the change lands once the file is free) and
 # over the close (the loss is said, the game still closes at once); a folder where data.bin
-# should be fails at once and says so; two copies changing different options keep both.
+# should be fails at once and says so; two copies changing different options keep both; a
+# copy whose change could not be saved while data.bin was held never writes it over another
+# copy's newer one at its close.
 # Usage: tests/windows/saving.sh <quorvel_seeded.exe> <hold_file.exe>   (WINEPREFIX and DISPLAY set by the caller)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -191,4 +193,43 @@ wait "$game_pid" || true
 wait "$game_pid2" || true
 [[ "$(byte_of_data 11)" == "$drag" && "$(byte_of_data 23)" == "$volume" ]] ||
     fail "two copies' changes: drag $(byte_of_data 11), volume $(byte_of_data 23) (wanted $drag and $volume)"
+
+# 6. Another program holds data.bin with no sharing for 5 s: copy A's volume step cannot be
+#    saved; copy B steps the volume twice after the holder let go, and lands; A closes: B's
+#    value is the newer and stays, and A's close says nothing of a loss.
+# data.bin of the defaults (volume 100), so that there is a file to hold.
+printf '\x01\x00\x00\x00\x01\x01\x01\x00\x00\x00\x00\x02\x00\x00\x00\x05\x00\x00\x00\x19\x00\x00\x00\x64\x00\x01\x00\x00\x00' >"$data"
+for _ in 1 2 3; do printf '\x00\x00\x00\x00\x00\x00\xf0\xbf' >>"$data"; done
+(($(stat -c %s "$data") == 53)) || fail "the file of defaults is not 53 bytes"
+start_game
+a="$(cat "$work/window")"
+start_game "$a" 2
+b="$(cat "$work/window2")"
+xdotool windowmove "$b" 640 0
+sleep 1
+click_button "$a" 2
+click_button "$b" 2
+hold "$data" 5
+click_button "$a" 0
+wait "$holder_pid" || true
+for _ in $(seq 1 50); do
+    grep -q "not saved" "$work/game.log" && break
+    sleep 0.1
+done
+grep -q "not saved" "$work/game.log" || fail "A's step while data.bin was held was said saved: $(cat "$work/game.log")"
+[[ "$(byte_of_data 23)" == 64 ]] || fail "A's step landed while data.bin was held ($(byte_of_data 23))"
+click_button "$b" 0
+click_button "$b" 0
+wait_for_byte 23 05 50 || fail "B's steps did not land ($(byte_of_data 23))"
+cp "$work/game.log" "$work/game.log.before-close"
+click_button "$a" last
+click_button "$a" last
+wait "$game_pid" || true
+[[ "$(byte_of_data 23)" == 05 ]] || fail "A's close wrote its older volume over B's newer one ($(byte_of_data 23))"
+closing="$(diff "$work/game.log.before-close" "$work/game.log" | grep '^>' || true)"
+grep -q "not saved" <<<"$closing" && fail "A's close said a loss: $closing"
+click_button "$b" last
+click_button "$b" last
+wait "$game_pid2" || true
+[[ "$(byte_of_data 23)" == 05 ]] || fail "B's close changed the volume ($(byte_of_data 23))"
 echo "held locks and files, a folder named data.bin and two copies all kept or reported the player's changes"

@@ -111,6 +111,8 @@ struct FileSave::State {
     int error = 0;
     // The folder or the name was refused as too long.
     bool tooLong = false;
+    // The target's modification time as the last read found it (nanoseconds since 1970).
+    std::int64_t writtenAt = 0;
 };
 
 FileSave::FileSave(const std::string& path) : state(std::make_unique<State>()) {
@@ -169,6 +171,7 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
 
 ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {
     bytes.clear();
+    state->writtenAt = 0;
     if (state->folder < 0) {
         return state->error == ENOENT || state->error == ENOTDIR || state->tooLong ? ReadResult::Missing
                                                                                    : ReadResult::Unreadable;
@@ -198,6 +201,7 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
         ::close(fd);
         return ReadResult::Missing;
     }
+    state->writtenAt = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     bytes.resize(size < maxBytes ? size : maxBytes);
     std::size_t got = 0;
@@ -219,7 +223,11 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
     return ReadResult::Read;
 }
 
-FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
+std::int64_t FileSave::writtenAt() const {
+    return state->writtenAt;
+}
+
+FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes, BeforeRename* before) {
     if (state->folder < 0) {
         return Replace::Failed;
     }
@@ -257,7 +265,16 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
     ok = ok && step(::fchmod(fd, 0644) == 0);
     ok = ok && step(::fsync(fd) == 0);
     ok = step(::close(fd) == 0) && ok;
-    ok = ok && step(::renameat(state->folder, temporary.c_str(), state->folder, state->name.c_str()) == 0);
+    if (ok && before != nullptr && !before->proceed()) {
+        ::unlinkat(state->folder, temporary.c_str(), 0);
+        return Replace::Withdrawn;
+    }
+    if (ok) {
+        ok = step(::renameat(state->folder, temporary.c_str(), state->folder, state->name.c_str()) == 0);
+        if (before != nullptr) {
+            before->renamed(ok);
+        }
+    }
     if (!ok) {
         ::unlinkat(state->folder, temporary.c_str(), 0);
         return Replace::Failed;
@@ -308,6 +325,30 @@ pid_t leftoverOwner(const std::string& file, const std::string& name) {
 }
 
 } // namespace
+
+void removeOwnTemporaryFiles(const std::string& path) {
+    const std::string target = resolveLinks(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const int folderFd =
+        retried([&] { return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (folderFd < 0) {
+        return;
+    }
+    DIR* folder = ::fdopendir(folderFd);
+    if (folder == nullptr) {
+        ::close(folderFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string file = entry->d_name;
+        if (leftoverOwner(file, name) == ::getpid()) {
+            ::unlinkat(::dirfd(folder), file.c_str(), 0);
+        }
+    }
+    ::closedir(folder);
+}
 
 void FileSave::removeLeftovers(double olderThanSeconds) {
     if (state->folder < 0 || isShared(state->folder)) {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The game in a web page. The browser owns the loop: it calls pageFrame once per page frame
@@ -57,9 +58,9 @@ void scrollFromPage(GLFWwindow* window, double dx, double dy) {
     Callbacks::scroll(window, -dx / 100.0, -dy / 100.0);
 }
 
-// The stored part as it last landed in the browser's storage, or as the game read it at the
-// start: an option that differs from it now was changed by the player in this tab since.
-std::vector<unsigned char> landedImage;
+// The snapshot the page's copy to the browser's storage is carrying: once that copy lands,
+// its changes are stored, and what it merged is the tab's new base.
+std::optional<DataFile::Snapshot> copying;
 
 // The bytes the page has put in Module.storage.incoming.
 std::vector<unsigned char> incomingBytes() {
@@ -100,7 +101,6 @@ bool startGame(PageGame& game) {
         return false;
     }
     glfwSetScrollCallback(game.application->window, scrollFromPage);
-    landedImage = game.settings->fileImage();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     fitCanvas();
@@ -176,26 +176,34 @@ EMSCRIPTEN_KEEPALIVE void quorvelZoom(double notches) {
 }
 
 // Merges what the page read from the browser's storage (another tab's save, or what the
-// browser held when it answered too late for the start) into this tab's options, records and
-// data.bin, through the game's own merge, before the page copies data.bin back: the options
-// this tab changed since its file last landed there stay this tab's, the others take the
-// stored values, and each difficulty keeps the better time.
-EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
+// browser held when it answered too late for the start; empty when it holds nothing), stored
+// at the moment storedAt (milliseconds since 1970, the time the store keeps with the record),
+// into this tab's options, records and data.bin, through the game's own merge, before the
+// page copies data.bin there: an option this tab changed goes in where the store still holds
+// what this tab last read or copied there, or where this tab's change came after the stored
+// copy; otherwise the other tab's newer value stays, and this tab takes it on. Each difficulty
+// keeps the better time.
+EMSCRIPTEN_KEEPALIVE void quorvelMergeStored(double storedAt) {
     Application* app = theApplication;
     const std::vector<unsigned char> stored = incomingBytes();
     if (app == nullptr) {
         return;
     }
     Settings& mine = *app->settings;
-    const std::vector<unsigned char> ours = mine.fileImage();
-    const unsigned changed = DataFile::differences(ours, landedImage) & DataFile::optionFields;
-    const std::vector<unsigned char> merged = DataFile::merge(stored, ours, changed);
-    if (merged == ours || !mine.readFileImage(merged.data(), merged.size())) {
+    DataFile::Snapshot snapshot = mine.snapshot();
+    const std::vector<unsigned char> ours = snapshot.image;
+    const DataFile::Merged merged =
+        DataFile::merge(stored, static_cast<DataFile::Moment>(storedAt * 1e6), snapshot);
+    // The tab's file is what the page copies to the store next.
+    Files::FileSave(mine.dataFilePath()).replace(merged.image);
+    snapshot.image = merged.image;
+    snapshot.written = merged.image;
+    copying = std::move(snapshot);
+    if (merged.image == ours || !mine.readFileImage(merged.image.data(), merged.image.size())) {
         return;
     }
-    // As if read from the file: the game's next save does not take the stored values for
-    // changes of its own.
-    mine.countAsLoaded(merged);
+    // The stored values are not this tab's own changes.
+    mine.tookOnStored(merged.image);
     if (mine.gimbalLocked != app->camera.gimbalLocked) {
         app->camera.gimbalLocked = mine.gimbalLocked;
         app->camera.reset();
@@ -203,12 +211,14 @@ EMSCRIPTEN_KEEPALIVE void quorvelMergeStored() {
     }
     app->refreshAllBoxes();
     app->currentView->layout();
-    Files::FileSave(mine.dataFilePath()).replace(merged);
 }
 
-// The page's copy of data.bin (in Module.storage.incoming) has landed in the browser's storage.
+// The page's copy of data.bin has landed in the browser's storage.
 EMSCRIPTEN_KEEPALIVE void quorvelStoredFileLanded() {
-    landedImage = incomingBytes();
+    if (theApplication != nullptr && copying) {
+        theApplication->settings->saveLanded(*copying);
+    }
+    copying.reset();
 }
 
 // The browser has given the canvas a new WebGL context in place of the one it took away: the

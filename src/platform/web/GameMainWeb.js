@@ -344,12 +344,14 @@ Module["storage"] = {
     }
   },
 
-  writeStored(contents, callback) {
+  // at: the moment the contents were merged with what the store held, kept as the record's
+  // timestamp (the merge of every tab compares its own changes with it).
+  writeStored(contents, at, callback) {
     const storage = this;
     try {
       const transaction = storage.db.transaction(["FILE_DATA"], "readwrite");
       transaction.objectStore("FILE_DATA").put(
-        { timestamp: new Date(), mode: 33206, contents: contents }, storage.dataPath());
+        { timestamp: new Date(at), mode: 33206, contents: contents }, storage.dataPath());
       transaction.oncomplete = () => callback(null);
       transaction.onerror = (event) => {
         event.preventDefault();
@@ -428,8 +430,8 @@ Module["storage"] = {
     }
   },
 
-  // What IndexedDB holds is merged with this tab's file by the game's own merge, then the
-  // merged file goes to IndexedDB and back into this tab's folder.
+  // What IndexedDB holds is merged with this tab's file by the game's own merge (into this
+  // tab's folder), then the merged file goes to IndexedDB.
   copy(release) {
     const storage = this;
     storage.readStored((error, record) => {
@@ -437,12 +439,13 @@ Module["storage"] = {
         release(error);
         return;
       }
+      // The record holds this tab's file as merged at this moment. A record whose contents are
+      // not bytes counts as none.
+      const at = Date.now();
       const stored = storage.storedBytes(record);
-      if (stored) {
-        storage.incoming = stored;
-        Module["_quorvelMergeStored"]();
-        storage.incoming = null;
-      }
+      storage.incoming = stored || new Uint8Array(0);
+      Module["_quorvelMergeStored"](stored ? new Date(record.timestamp).getTime() || 0 : 0);
+      storage.incoming = null;
       let contents;
       try {
         contents = FS.readFile(storage.dataPath());
@@ -450,11 +453,9 @@ Module["storage"] = {
         release(null);
         return;
       }
-      storage.writeStored(contents, (error) => {
+      storage.writeStored(contents, at, (error) => {
         if (!error) {
-          storage.incoming = contents;
           Module["_quorvelStoredFileLanded"]();
-          storage.incoming = null;
         }
         release(error);
       });

@@ -18,8 +18,10 @@ HANDLE createTemporary(const std::wstring& target, std::wstring& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++counter) +
                L".tmp";
-        const HANDLE file =
-            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Delete sharing only: the close may remove a save it gave up while the writer still
+        // has the file open.
+        const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
             return file;
         }
@@ -139,6 +141,14 @@ bool isShared(const std::wstring& folder) {
     return GetDriveTypeW(root.c_str()) != DRIVE_FIXED && GetDriveTypeW(root.c_str()) != DRIVE_REMOVABLE;
 }
 
+// A file time (100 ns since 1601) in nanoseconds since 1970.
+std::int64_t sinceUnixEpoch(const FILETIME& time) {
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    constexpr unsigned long long from1601To1970 = 116444736000000000ULL;
+    return ticks > from1601To1970 ? static_cast<std::int64_t>(ticks - from1601To1970) * 100 : 0;
+}
+
 // Whether the process is certainly gone. One we may not ask about is alive.
 bool processGone(DWORD id) {
     const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
@@ -162,6 +172,8 @@ struct FileSave::State {
     DWORD error = 0;
     // The path was refused as too long.
     bool tooLong = false;
+    // The target's last write time as the last read found it (nanoseconds since 1970).
+    std::int64_t writtenAt = 0;
     // The caller's bound on retries; none when it is the epoch.
     std::chrono::steady_clock::time_point retryBound{};
 
@@ -224,6 +236,7 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
 
 ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {
     bytes.clear();
+    state->writtenAt = 0;
     if (state->target.empty()) {
         return ReadResult::Missing;
     }
@@ -264,6 +277,7 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
         CloseHandle(handle);
         return ReadResult::Missing;
     }
+    state->writtenAt = sinceUnixEpoch(info.ftLastWriteTime);
     const unsigned long long size =
         (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     bytes.resize(static_cast<std::size_t>(size < maxBytes ? size : maxBytes));
@@ -286,7 +300,11 @@ ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& byte
     return ReadResult::Read;
 }
 
-FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
+std::int64_t FileSave::writtenAt() const {
+    return state->writtenAt;
+}
+
+FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes, BeforeRename* before) {
     if (state->target.empty()) {
         return Replace::Failed;
     }
@@ -326,8 +344,16 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
     // the same way, for good: that fails at once.
     const auto giveUp = state->giveUp();
     for (;;) {
-        if (MoveFileExW(temporary.c_str(), state->target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        if (before != nullptr && !before->proceed()) {
+            DeleteFileW(temporary.c_str());
+            return Replace::Withdrawn;
+        }
+        const bool moved = MoveFileExW(temporary.c_str(), state->target.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (before != nullptr) {
+            before->renamed(moved);
+        }
+        if (moved) {
             return Replace::Done;
         }
         const DWORD error = GetLastError();
@@ -346,6 +372,27 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes) {
 
 void FileSave::retryUntil(std::chrono::steady_clock::time_point until) {
     state->retryBound = until;
+}
+
+void removeOwnTemporaryFiles(const std::string& path) {
+    const std::wstring target = TextWindows::wide(resolveLinks(path));
+    if (target.empty()) {
+        return;
+    }
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileW((target + L"." + std::to_wstring(GetCurrentProcessId()) + L".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            DeleteFileW((folder + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
 }
 
 void FileSave::removeLeftovers(double olderThanSeconds) {
