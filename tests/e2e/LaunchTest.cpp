@@ -41,7 +41,9 @@ const LineCase lineCases[] = {
     {"AtStart", Trouble::UnreadableFile, false, "cannot read"},
     {"AtASaveDuringPlay", Trouble::FolderForTheLock, true, "without the lock"},
     {"AfterTheSaveAtTheClose", Trouble::FolderForTheLock, false, "without the lock"},
-    {"AtAFailedSaveAtTheClose", Trouble::FolderForTheFile, false, "cannot write"},
+    // The change's save fails during play, and the close, with the change still to be saved,
+    // fails again.
+    {"AtAFailedSaveAtTheClose", Trouble::FolderForTheFile, true, "cannot write"},
 };
 
 void PrintTo(const LineCase& lines, std::ostream* out) {
@@ -70,9 +72,17 @@ int play(GameSession& game, const LineCase& lines, const std::function<void()>& 
     }
     if (lines.changeAnOption) {
         game.key("Tab");
-        EXPECT_TRUE(
-            waitUntil([&] { return savedWithSaturatedShown(game.dataBin()); }, std::chrono::seconds(10)))
-            << "the change was not saved during play";
+        if (lines.trouble == Trouble::FolderForTheFile) {
+            // Nothing can land; the change waits for the close, which tries it again. With
+            // standard error a file, the failure during play is seen there; into a broken pipe
+            // nothing shows, and a moment is enough for the key to be taken.
+            waitUntil([&] { return game.process().errors().find(lines.line) != std::string::npos; },
+                      std::chrono::seconds(2));
+        } else {
+            EXPECT_TRUE(
+                waitUntil([&] { return savedWithSaturatedShown(game.dataBin()); }, std::chrono::seconds(10)))
+                << "the change was not saved during play";
+        }
     }
     game.requestClose();
     return game.waitForExit().value_or(-1);
