@@ -244,7 +244,7 @@ EMSCRIPTEN_KEEPALIVE int quorvelAtStake() {
     if (app == nullptr) {
         return 0;
     }
-    const unsigned changed = DataFile::differences(app->settings->fileImage(), landedImage);
+    const unsigned changed = app->settings->snapshot().changed;
     int stake = 0;
     if ((changed & DataFile::optionFields) != 0) {
         stake |= 1;
@@ -258,25 +258,44 @@ EMSCRIPTEN_KEEPALIVE int quorvelAtStake() {
     return stake;
 }
 
-// A save a hidden or closed tab kept in localStorage (Module.storage.incoming, with the stored
-// part as that tab last landed it in incomingLanded), merged before the game starts into the
-// data.bin read from IndexedDB (Module.storage.current, empty for none): the options that tab
-// changed since its last copy that landed are its own, the others what is stored, and each
-// difficulty keeps the better time. The result goes to Module.storage.merged.
-EMSCRIPTEN_KEEPALIVE void quorvelMergeKept() {
-    const std::vector<unsigned char> kept = storageBytes("incoming");
-    const std::vector<unsigned char> keptLanded = storageBytes("incomingLanded");
-    const std::vector<unsigned char> current = storageBytes("current");
-    const unsigned changed =
-        DataFile::differences(kept, keptLanded.empty() ? Settings().fileImage() : keptLanded) &
-        DataFile::optionFields;
-    const std::vector<unsigned char> merged = DataFile::merge(current, kept, changed);
-    EM_ASM(Module.storage.merged = HEAPU8.slice($0, $0 + $1), merged.data(), merged.size());
+// This tab's own changes, for the copy of its save the page keeps in localStorage while the
+// page is hidden or closed (Module.storage.keptChanges): data.bin as this tab last read it or
+// landed it in the browser's storage (its base), the fields it changed since, and the moment
+// of each change (milliseconds since 1970).
+EMSCRIPTEN_KEEPALIVE void quorvelKeptChanges() {
+    if (theApplication == nullptr) {
+        return;
+    }
+    const DataFile::Snapshot snapshot = theApplication->settings->snapshot();
+    std::string moments;
+    for (const DataFile::Moment at : snapshot.changedAt) {
+        moments += (moments.empty() ? "" : ",") + std::to_string(static_cast<double>(at) / 1e6);
+    }
+    // clang-format off
+    EM_ASM((Module.storage.keptChanges = {
+            landed: HEAPU8.slice($0, $0 + $1), changed: $2, changedAt: JSON.parse("[" + UTF8ToString($3) + "]")
+        }), snapshot.base.data(), snapshot.base.size(), snapshot.changed, moments.c_str());
+    // clang-format on
 }
 
-// The stored part as this tab last landed it, for the page's kept copy (Module.storage.landedImage).
-EMSCRIPTEN_KEEPALIVE void quorvelLandedImage() {
-    EM_ASM(Module.storage.landedImage = HEAPU8.slice($0, $0 + $1), landedImage.data(), landedImage.size());
+// A save a hidden or closed tab kept in localStorage, merged before the game starts into the
+// data.bin read from the browser's storage (Module.storage.current, empty for none), stored
+// at storedAt (milliseconds since 1970), by the same merge as every save: the kept file in
+// Module.storage.incoming, its base in incomingLanded, the fields it changed (changed) and
+// when (incomingChangedAt). The result goes to Module.storage.merged.
+EMSCRIPTEN_KEEPALIVE void quorvelMergeKept(double storedAt, unsigned changed) {
+    DataFile::Snapshot kept;
+    kept.image = storageBytes("incoming");
+    kept.base = storageBytes("incomingLanded");
+    kept.changed = changed;
+    for (unsigned field = 0; field < DataFile::FieldCount; ++field) {
+        const double at =
+            EM_ASM_DOUBLE({ return Number((Module.storage.incomingChangedAt || [])[$0]) || 0; }, field);
+        kept.changedAt[field] = static_cast<DataFile::Moment>(at * 1e6);
+    }
+    const DataFile::Merged merged =
+        DataFile::merge(storageBytes("current"), static_cast<DataFile::Moment>(storedAt * 1e6), kept);
+    EM_ASM(Module.storage.merged = HEAPU8.slice($0, $0 + $1), merged.image.data(), merged.image.size());
 }
 
 } // extern "C"

@@ -71,10 +71,11 @@ Module["preRun"] = [].concat(Module["preRun"] || [], () => {
 // contents are not bytes (a Uint8Array) is taken for no file at all.
 // IndexedDB cannot be waited for while the page is hidden or closed, so then a save that has
 // not landed yet is also kept synchronously in localStorage, one entry per tab ("quorvel kept
-// <path> <tab>": the file and the stored part as this tab last landed it, in hex). The next
-// start merges every such entry into what IndexedDB holds with the game's own merge (the
-// options that tab changed since its last copy that landed, the better time per
-// difficulty), copies the result to IndexedDB before the game starts, and drops the entries
+// <path> <tab>": the file, the stored part as this tab last landed it, in hex, and the fields
+// that tab changed since, with when). The next start merges every such entry into what
+// IndexedDB holds with the game's own merge (as every save merges: a changed option goes in
+// where the store still holds that tab's base or where the change came after the stored
+// record; the better time per difficulty), copies the result to IndexedDB before the game starts, and drops the entries
 // once that copy lands;
 // a tab drops its own entry once all its saves have landed.
 Module["storage"] = {
@@ -97,6 +98,9 @@ Module["storage"] = {
   tab: Math.random().toString(36).slice(2, 10),
   keptMerged: [],
   keptCovered: 0,
+  // When the record the start read from IndexedDB was stored (milliseconds since 1970; 0 for
+  // none), for the merge of the kept entries.
+  storedAt: 0,
 
   dataPath() {
     return this.folder + "data.bin";
@@ -122,8 +126,12 @@ Module["storage"] = {
         return;
       }
       const file = FS.readFile(storage.dataPath());
-      Module["_quorvelLandedImage"]();
-      localStorage.setItem(key, JSON.stringify({ file: toHex(file), landed: toHex(storage.landedImage || []) }));
+      Module["_quorvelKeptChanges"]();
+      const changes = storage.keptChanges;
+      storage.keptChanges = null;
+      localStorage.setItem(key, JSON.stringify({
+        file: toHex(file), landed: toHex(changes.landed), changed: changes.changed, changedAt: changes.changedAt,
+      }));
     } catch (error) {
       // No file yet, or no localStorage (private modes, full): nothing more can be done now.
     }
@@ -153,15 +161,16 @@ Module["storage"] = {
         }
         storage.incoming = fromHex(kept.file);
         storage.incomingLanded = fromHex(kept.landed);
+        storage.incomingChangedAt = kept.changedAt;
         storage.current = current;
-        Module["_quorvelMergeKept"]();
+        Module["_quorvelMergeKept"](storage.storedAt, kept.changed >>> 0);
         FS.writeFile(storage.dataPath(), storage.merged);
         storage.keptMerged.push(key);
       } catch (error) {
         // An entry that cannot be read is no save: it goes with the others.
         storage.keptMerged.push(key);
       }
-      storage.incoming = storage.incomingLanded = storage.current = storage.merged = null;
+      storage.incoming = storage.incomingLanded = storage.incomingChangedAt = storage.current = storage.merged = null;
     }
   },
 
@@ -243,6 +252,7 @@ Module["storage"] = {
             storage.setKeeping(false);
           } else if (bytes) {
             FS.writeFile(storage.dataPath(), bytes);
+            storage.storedAt = new Date(record.timestamp).getTime() || 0;
           }
         } finally {
           storage.startWith(!error);
