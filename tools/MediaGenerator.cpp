@@ -8,6 +8,9 @@
 #include "OggWriter.h"
 #include "Sounds.h"
 
+#include "resources/AtlasLayout.h"
+#include "resources/MediaNames.h"
+
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -16,7 +19,7 @@
 
 namespace {
 
-constexpr int atlasSize = 1024;
+constexpr int atlasSize = Atlas::tilesPerRow * GlyphCells::cell;
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -53,8 +56,8 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
     paintBoxTiles(atlas, digitFont);
     const std::vector<signed char> advances = paintGlyphTiles(atlas, textFont);
     reportFit(advances);
-    writeFile(folder + "textures.tga", atlas.toTga());
-    writeFile(folder + "font.bin", toBytes(advances));
+    writeFile(folder + Media::atlasFile, atlas.toTga());
+    writeFile(folder + Media::fontFile, toBytes(advances));
     if (!iconPath.empty()) {
         const Canvas icon = paintIcon(atlas);
         writeFile(iconPath, toPng(icon));
@@ -65,7 +68,7 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
 
     int serial = 0x51750001;
     for (const SoundClip& clip : makeSounds()) {
-        writeFile(folder + clip.name + ".ogg", encodeOgg(clip.samples, soundRate, serial++));
+        writeFile(folder + clip.name + Media::soundExtension, encodeOgg(clip.samples, soundRate, serial++));
     }
 }
 
