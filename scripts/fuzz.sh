@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of the readers for a bounded time from its checked-in seed corpus
-# (fuzz/corpus/<target>/) and, for the sound loader, the clips the build generated. New
-# inputs go to a scratch corpus only; crashes, sanitizer reports, leaks and timeouts are kept
-# in <build>/findings/ and fail the run.
+# Runs every fuzz target the fuzz build lists (<build>/fuzz/fuzz_targets.txt) for a bounded
+# time from its checked-in seed corpus (fuzz/corpus/<target>/) and, for the sound loader, the
+# clips the build generated. New inputs go to a scratch corpus only; crashes, sanitizer
+# reports, leaks and timeouts are kept in <build>/findings/ and fail the run.
 #   scripts/fuzz.sh <fuzz build folder> <seconds per target>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +26,15 @@ for resources in build/Resources build-sanitize/Resources; do
     fi
 done
 
+# The targets the build made (one name a line), each with its own input limits below.
+mapfile -t targets <"$build/fuzz/fuzz_targets.txt"
+if ((${#targets[@]} == 0)); then
+    echo "no fuzz targets listed in $build/fuzz/fuzz_targets.txt" >&2
+    exit 1
+fi
+
 failed=0
-for target in settings_fuzzer tga_fuzzer font_fuzzer time_fuzzer ogg_fuzzer; do
+for target in "${targets[@]}"; do
     extra=()
     seeds=("fuzz/corpus/$target")
     case $target in

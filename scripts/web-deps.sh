@@ -6,6 +6,8 @@
 # finished prefix and does nothing.
 # Usage: scripts/web-deps.sh <folder>
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/debian-sources.sh"
 folder="$(mkdir -p "$1" && cd "$1" && pwd)"
 prefix="$folder/prefix"
 stamp="$prefix/.complete"
@@ -14,31 +16,8 @@ if [[ -f "$stamp" && "$(cat "$stamp")" == "${packages[*]} googletest" ]]; then
     exit 0
 fi
 
-# apt-get source needs deb-src entries; Debian's images carry only binary ones.
-if ! apt-get source --print-uris -qq libogg >/dev/null 2>&1; then
-    sudo=()
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo=(sudo)
-    fi
-    echo "Adding Debian source entries for apt-get source"
-    "${sudo[@]}" tee /etc/apt/sources.list.d/quorvel-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-    "${sudo[@]}" apt-get update -q
-fi
-
 sources="$folder/sources"
-mkdir -p "$sources"
-cd "$sources"
-for package in "${packages[@]}"; do
-    if ! compgen -G "$sources/$package-*/CMakeLists.txt" >/dev/null; then
-        apt-get source -q "$package"
-    fi
-done
+fetch_debian_sources "$sources" "${packages[@]}"
 
 # emcmake's configure checks run their test programs under node with a flag that the node on
 # PATH (20) rejects; CMake then reads the failed run as a missing type ("No 16 bit type
@@ -51,9 +30,7 @@ build() {
     local name="$1"
     shift
     local source
-    source="$(compgen -G "$sources/$name-*/CMakeLists.txt" | head -n1 || true)"
-    source="${source:+$(dirname "$source")}"
-    source="${source:-/usr/src/$name}"
+    source="$(debian_source_folder "$sources" "$name")"
     if [[ -f "$folder/build-$name/.installed" ]]; then
         return
     fi

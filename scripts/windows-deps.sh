@@ -7,6 +7,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
+# shellcheck source-path=SCRIPTDIR source=debian-sources.sh
+source "$here/debian-sources.sh"
 folder="$(mkdir -p "$1" && cd "$1" && pwd)"
 prefix="$folder/prefix"
 stamp="$prefix/.complete"
@@ -15,40 +17,15 @@ if [[ -f "$stamp" && "$(cat "$stamp")" == "${packages[*]} googletest" ]]; then
     exit 0
 fi
 
-# apt-get source needs deb-src entries; Debian's images carry only binary ones.
-if ! apt-get source --print-uris -qq glfw3 >/dev/null 2>&1; then
-    sudo=()
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo=(sudo)
-    fi
-    echo "Adding Debian source entries for apt-get source"
-    "${sudo[@]}" tee /etc/apt/sources.list.d/quorvel-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-    "${sudo[@]}" apt-get update -q
-fi
-
 sources="$folder/sources"
-mkdir -p "$sources"
-cd "$sources"
-for package in "${packages[@]}"; do
-    if ! compgen -G "$sources/$package-*/CMakeLists.txt" >/dev/null; then
-        apt-get source -q "$package"
-    fi
-done
+fetch_debian_sources "$sources" "${packages[@]}"
 
 toolchain="$root/cmake/MinGW-w64.cmake"
 build() {
     local name="$1"
     shift
     local source
-    source="$(compgen -G "$sources/$name-*/CMakeLists.txt" | head -n1 || true)"
-    source="${source:+$(dirname "$source")}"
-    source="${source:-/usr/src/$name}"
+    source="$(debian_source_folder "$sources" "$name")"
     echo "Building $(basename "$source") for Windows"
     cmake -S "$source" -B "$folder/build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQUORVEL_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \

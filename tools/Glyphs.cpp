@@ -1,5 +1,7 @@
 #include "Glyphs.h"
 
+#include "resources/AtlasLayout.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -54,10 +56,6 @@ float FontFile::spaceAdvance(int emPixels) const {
 
 namespace {
 
-constexpr int advanceCount = 103;
-constexpr int firstCharacter = 33;
-constexpr int lastCharacter = 126;
-
 void paintCoverage(Canvas& atlas, int penX, int baselineY, const GlyphBitmap& glyph, int clipX0, int clipY0) {
     const Colour white{1, 1, 1, 1};
     for (int y = 0; y < glyph.rows; ++y) {
@@ -74,25 +72,23 @@ void paintCoverage(Canvas& atlas, int penX, int baselineY, const GlyphBitmap& gl
     }
 }
 
-// The game pulls every glyph after the first 2.5/16 of the cell back, so the stored advance
-// is the natural one plus that pull-back.
+// The game pulls every glyph after a line's first back, so the stored advance is the natural
+// one plus that pull-back.
 signed char storedAdvance(float naturalPixels) {
-    const float sixteenths = naturalPixels * 16.0f / GlyphCells::cell + 2.5f;
+    const float sixteenths = naturalPixels * Atlas::unitsPerCell / GlyphCells::cell + Atlas::pullBack;
     return static_cast<signed char>(std::lround(sixteenths));
 }
 
 } // namespace
 
 std::vector<signed char> paintGlyphTiles(Canvas& atlas, const FontFile& font) {
-    std::vector<signed char> advances(advanceCount, 0);
-    for (int ch = firstCharacter; ch <= lastCharacter; ++ch) {
-        const int column = (ch - firstCharacter) % 16;
-        const int row = (ch - firstCharacter) / 16 + 1;
-        const int x0 = column * GlyphCells::cell;
-        const int y0 = row * GlyphCells::cell;
+    std::vector<signed char> advances(Atlas::advanceCount, 0);
+    for (int ch = Atlas::firstGlyph; ch <= Atlas::lastGlyph; ++ch) {
+        const int x0 = Atlas::glyphColumn(ch) * GlyphCells::cell;
+        const int y0 = Atlas::glyphRow(ch) * GlyphCells::cell;
         const GlyphBitmap glyph = font.render(static_cast<unsigned long>(ch), GlyphCells::emPixels);
         paintCoverage(atlas, x0 + GlyphCells::originX, y0 + GlyphCells::baseline, glyph, x0, y0);
-        advances[ch - firstCharacter] = storedAdvance(glyph.advance);
+        advances[ch - Atlas::firstGlyph] = storedAdvance(glyph.advance);
     }
     return advances;
 }
@@ -121,18 +117,18 @@ void paintDigitTile(Canvas& atlas, int x0, int y0, const FontFile& font, char di
 }
 
 float textWidth(const std::string& text, const std::vector<signed char>& advances, float size) {
-    const float a = size / 16.0f;
+    const float a = size / Atlas::unitsPerCell;
     float x = 0.0f;
     float width = 0.0f;
     for (const char c : text) {
         const int ch = static_cast<unsigned char>(c);
         if (ch == ' ') {
-            x += 2.0f * a;
-        } else if (ch >= firstCharacter && ch <= lastCharacter) {
+            x += Atlas::spaceAdvance * a;
+        } else if (ch >= Atlas::firstGlyph && ch <= Atlas::lastGlyph) {
             if (x > 0.0f) {
-                x -= 2.5f * a;
+                x -= Atlas::pullBack * a;
             }
-            x += advances[ch - firstCharacter] * a;
+            x += advances[ch - Atlas::firstGlyph] * a;
             width = std::max(width, x);
         }
     }

@@ -11,6 +11,9 @@
 #include "OggWriter.h"
 #include "Sounds.h"
 
+#include "resources/AtlasLayout.h"
+#include "resources/MediaNames.h"
+
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -19,7 +22,7 @@
 
 namespace {
 
-constexpr int atlasSize = 1024;
+constexpr int atlasSize = Atlas::tilesPerRow * GlyphCells::cell;
 // The hicolor theme's sizes from menus to software centres, and the web app's 192.
 constexpr int iconSizes[] = {32, 48, 64, 128, 192, 256, 512};
 constexpr int maskableIconSizes[] = {192, 512};
@@ -67,8 +70,8 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
     paintBoxTiles(atlas, digitFont);
     const std::vector<signed char> advances = paintGlyphTiles(atlas, textFont);
     reportFit(advances);
-    writeFile(folder + "textures.tga", atlas.toTga());
-    writeFile(folder + "font.bin", toBytes(advances));
+    writeFile(folder + Media::atlasFile, atlas.toTga());
+    writeFile(folder + Media::fontFile, toBytes(advances));
     if (!iconPath.empty()) {
         const Canvas icon = paintIcon(atlas);
         writeFile(iconPath, toPng(icon));
@@ -88,7 +91,7 @@ void generate(const std::string& folder, const std::string& textFontPath, const 
 
     int serial = 0x51750001;
     for (const SoundClip& clip : makeSounds()) {
-        writeFile(folder + clip.name + ".ogg", encodeOgg(clip.samples, soundRate, serial++));
+        writeFile(folder + clip.name + Media::soundExtension, encodeOgg(clip.samples, soundRate, serial++));
     }
 }
 

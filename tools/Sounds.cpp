@@ -1,5 +1,7 @@
 #include "Sounds.h"
 
+#include "resources/MediaNames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -206,12 +208,12 @@ std::vector<float> victory() {
 
 std::vector<SoundClip> makeSounds() {
     return {
-        {"click", click()},
-        {"hover", hover()},
-        {"mark", twoNotes(659.26f, 987.77f, 0.36f)},
-        {"reveal", reveal()},
-        {"unmark", twoNotes(880.0f, 587.33f, 0.3f)},
-        {"defeat", defeat()},
-        {"victory", victory()},
+        {Media::clickSound, click()},
+        {Media::hoverSound, hover()},
+        {Media::markSound, twoNotes(659.26f, 987.77f, 0.36f)},
+        {Media::revealSound, reveal()},
+        {Media::unmarkSound, twoNotes(880.0f, 587.33f, 0.3f)},
+        {Media::defeatSound, defeat()},
+        {Media::victorySound, victory()},
     };
 }

@@ -3,6 +3,7 @@
 #include "gui/Font.h"
 #include "platform/Files.h"
 #include "platform/Gl.h"
+#include "resources/MediaNames.h"
 
 Application* theApplication = nullptr;
 
@@ -21,8 +22,8 @@ Application::Application(Settings& settings, MediaPreload* preload)
     camera.yaw = 0.0f;
     theApplication = this;
     camera.reset();
-    defeatSound = resources.getSound("defeat");
-    victorySound = resources.getSound("victory");
+    defeatSound = resources.getSound(Media::defeatSound);
+    victorySound = resources.getSound(Media::victorySound);
     running = true;
 }
 

@@ -1,15 +1,16 @@
 #include "board/Board.h"
 
 #include "app/Application.h"
+#include "resources/MediaNames.h"
 #include "scene/Camera.h"
 
 #include <algorithm>
 #include <cmath>
 
 Board::Board(Application& app, Camera& camera) : camera(&camera), app(&app) {
-    markSound = app.resources.getSound("mark");
-    revealSound = app.resources.getSound("reveal");
-    unmarkSound = app.resources.getSound("unmark");
+    markSound = app.resources.getSound(Media::markSound);
+    revealSound = app.resources.getSound(Media::revealSound);
+    unmarkSound = app.resources.getSound(Media::unmarkSound);
 }
 
 void Board::setup(int newCountX, int newCountY, int newCountZ, int newBombCount) {
@@ -25,7 +26,7 @@ void Board::setup(int newCountX, int newCountY, int newCountZ, int newBombCount)
     // no hover refresh comes to replace it).
     hoveredIndex = -1;
     if (atlasTexture == nullptr) {
-        atlasTexture = app->resources.getTexture("textures.tga");
+        atlasTexture = app->resources.getTexture(Media::atlasFile);
     }
     fitCameraRange();
     app->homeView();

@@ -1,13 +1,14 @@
 #include "board/Box.h"
 
 #include "app/Settings.h"
+#include "resources/AtlasLayout.h"
 #include "resources/Texture.h"
 
 Texture* atlasTexture = nullptr;
 
 namespace {
 
-constexpr int tilesPerRow = 16;
+constexpr int tilesPerRow = Atlas::tilesPerRow;
 constexpr int bombTile = 10;
 
 // Revealed boxes by bombNeighbours 1 to 6.

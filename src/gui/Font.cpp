@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "platform/Files.h"
+#include "resources/MediaNames.h"
 #include "resources/Resources.h"
 
 #include <vector>
@@ -9,7 +10,7 @@
 namespace Font {
 
 Texture* fontTexture = nullptr;
-std::array<std::int8_t, 103> glyphAdvances{};
+std::array<std::int8_t, Atlas::advanceCount> glyphAdvances{};
 
 namespace {
 
@@ -32,8 +33,8 @@ void load(Resources& resources) {
     if (fontTexture != nullptr) {
         return;
     }
-    fontTexture = resources.getTexture("textures.tga");
-    readAdvances(resources.settings->resourcesFolder + "font.bin");
+    fontTexture = resources.getTexture(Media::atlasFile);
+    readAdvances(resources.settings->resourcesFolder + Media::fontFile);
 }
 
 } // namespace Font

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/AtlasLayout.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +14,11 @@ namespace Font {
 
 // The atlas "textures.tga"; null until the first label loads the font.
 extern Texture* fontTexture;
-// Pen advance of character 33 + i, in sixteenths of the glyph cell.
-extern std::array<std::int8_t, 103> glyphAdvances;
+// Pen advance of character Atlas::firstGlyph + i, in sixteenths of the glyph cell.
+extern std::array<std::int8_t, Atlas::advanceCount> glyphAdvances;
 
 // Loads the font on the first call (atlas from the Resources, advances from
-// resourcesFolder + "font.bin"); later calls do nothing.
+// resourcesFolder + Media::fontFile); later calls do nothing.
 void load(Resources& resources);
 
 // Takes the advances from the bytes of a font.bin image; entries the bytes do not reach stay

@@ -2,6 +2,7 @@
 
 #include "gui/Font.h"
 #include "platform/Gl.h"
+#include "resources/AtlasLayout.h"
 #include "resources/Texture.h"
 
 #include <algorithm>
@@ -10,11 +11,8 @@ namespace Gui {
 
 namespace {
 
-constexpr int firstGlyph = 33; // '!'
-constexpr int lastGlyph = 126; // '~'
-
 bool isDrawable(unsigned char ch) {
-    return ch >= firstGlyph && ch <= lastGlyph;
+    return ch >= Atlas::firstGlyph && ch <= Atlas::lastGlyph;
 }
 
 // How far the text box moves from its anchor for an alignment code; unknown codes anchor
@@ -55,16 +53,17 @@ int countGlyphs(const std::string& text) {
     return count;
 }
 
-// The glyph tiles start on the second tile row of the 16 x 16 atlas; the half-texel inset
-// keeps neighbouring tiles from bleeding into a glyph.
+// The glyph's tile in the atlas (rows counted from the top, texture rows from the bottom);
+// the half-texel inset keeps neighbouring tiles from bleeding into a glyph.
 void putTexCoords(float* out, unsigned char ch, float atlasWidth) {
-    const int col = (ch - firstGlyph) % 16;
-    const int row = (ch - firstGlyph) / 16;
+    constexpr float tiles = Atlas::tilesPerRow;
+    const int col = Atlas::glyphColumn(ch);
+    const int row = Atlas::glyphRow(ch);
     const float d = 0.5f / atlasWidth;
-    const float u0 = col / 16.0f + d;
-    const float u1 = (col + 1) / 16.0f - d;
-    const float vB = 1.0f - (row + 2) / 16.0f + d;
-    const float vT = 1.0f - (row + 1) / 16.0f - d;
+    const float u0 = col / tiles + d;
+    const float u1 = (col + 1) / tiles - d;
+    const float vB = 1.0f - (row + 1) / tiles + d;
+    const float vT = 1.0f - row / tiles - d;
     const float coords[8] = {u0, vB, u1, vB, u1, vT, u0, vT};
     std::copy(coords, coords + 8, out);
 }
@@ -99,7 +98,7 @@ void Label::reserveGlyphs(std::size_t count) {
 }
 
 void Label::layoutText() {
-    const float a = size / 16.0f;
+    const float a = size / Atlas::unitsPerCell;
     const float atlasWidth =
         Font::fontTexture != nullptr ? static_cast<float>(Font::fontTexture->width) : 16.0f;
     glyphCount = countGlyphs(text);
@@ -114,23 +113,23 @@ void Label::layoutText() {
     for (const char c : text) {
         const auto ch = static_cast<unsigned char>(c);
         if (isDrawable(ch)) {
-            // Glyph cells overlap: every glyph after a line's first is pulled 2.5/16 of a
-            // cell back towards the pen.
+            // Glyph cells overlap: every glyph after a line's first is pulled back towards
+            // the pen.
             if (x > 0.0f) {
-                x -= 2.5f * a;
+                x -= Atlas::pullBack * a;
             }
             putVertices(&vertices[8 * k], x, y, size);
             putTexCoords(&texCoords[8 * k], ch, atlasWidth);
             ++k;
-            x += Font::glyphAdvances[ch - firstGlyph] * size / 16.0f;
+            x += Font::glyphAdvances[ch - Atlas::firstGlyph] * size / Atlas::unitsPerCell;
             if (x > width) {
                 width = x;
             }
         } else if (ch == ' ') {
-            x += 2.0f * a;
+            x += Atlas::spaceAdvance * a;
         } else if (ch == '\n') {
             x = 0.0f;
-            y += 14.0f * a;
+            y += Atlas::lineStep * a;
         }
     }
     height = 13.0f * a + y;

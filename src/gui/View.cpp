@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "platform/Gl.h"
+#include "resources/MediaNames.h"
 
 #include <algorithm>
 
@@ -15,8 +16,8 @@ bool View::lastHoverIndexSet = false;
 
 View::View(Application& app) : app(&app) {
     if (!soundsLoaded) {
-        clickSound = app.resources.getSound("click");
-        hoverSound = app.resources.getSound("hover");
+        clickSound = app.resources.getSound(Media::clickSound);
+        hoverSound = app.resources.getSound(Media::hoverSound);
         soundsLoaded = true;
     }
 }

@@ -1,6 +1,7 @@
 #include "resources/MediaPreload.h"
 
 #include "platform/Files.h"
+#include "resources/MediaNames.h"
 
 #include <limits>
 #include <system_error>
@@ -13,10 +14,10 @@ constexpr int largestTgaSide = std::numeric_limits<unsigned short>::max();
 
 MediaPreload::MediaPreload(const std::string& resourcesFolder) {
     // Every path is fixed before the worker starts; the worker fills in the rest.
-    for (const char* name : soundNames) {
-        clips.push_back({resourcesFolder + name + ".ogg", nullptr});
+    for (const char* name : Media::soundNames) {
+        clips.push_back({resourcesFolder + name + Media::soundExtension, nullptr});
     }
-    images.push_back({resourcesFolder + atlasName, {}});
+    images.push_back({resourcesFolder + Media::atlasFile, {}});
     try {
         worker = std::thread([this] { decode(); });
     } catch (const std::system_error&) {

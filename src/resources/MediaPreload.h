@@ -3,7 +3,6 @@
 #include "resources/AudioClip.h"
 #include "resources/TgaImage.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,11 +33,6 @@ public:
     // and returns true; false, leaving image alone, when that file was not preloaded, was
     // rejected, has a side above maxSize, or was taken already.
     bool takeImage(const std::string& path, int maxSize, TgaImage& image);
-
-    // The names the game requests its sounds by (".ogg" appended) and its atlas's name.
-    static constexpr std::array<const char*, 7> soundNames{"mark",  "reveal", "unmark", "click",
-                                                           "hover", "defeat", "victory"};
-    static constexpr const char* atlasName = "textures.tga";
 
 private:
     struct Clip {

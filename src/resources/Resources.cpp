@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "platform/Files.h"
 #include "platform/Gl.h"
+#include "resources/MediaNames.h"
 #include "resources/MediaPreload.h"
 #include "resources/TgaImage.h"
 
@@ -27,7 +28,7 @@ int Resources::getSound(const std::string& name) {
     if (preload != nullptr) {
         preloadedSounds.push_back(sounds.size());
     } else {
-        clip->load(settings->resourcesFolder + name + ".ogg");
+        clip->load(settings->resourcesFolder + name + Media::soundExtension);
     }
     soundNames.push_back(name);
     sounds.push_back(std::move(clip));
@@ -78,7 +79,7 @@ void Resources::uploadPendingTextures() {
 // file that is missing or damaged.
 void Resources::takePreloadedSounds() {
     for (const std::size_t index : preloadedSounds) {
-        const std::string path = settings->resourcesFolder + soundNames[index] + ".ogg";
+        const std::string path = settings->resourcesFolder + soundNames[index] + Media::soundExtension;
         if (auto clip = preload->takeClip(path)) {
             sounds[index] = std::move(clip);
         } else {

@@ -1,23 +1,23 @@
-// The click and hover sounds as really played: a child run of this test program mixes
-// through OpenAL Soft's wave backend into a file, and the parent reads the bursts back.
+// The click and hover sounds as really played: a copy of this test program mixes through
+// OpenAL Soft's wave backend into a file, reads the bursts back and hands their peaks over.
 #include "support/GameHarness.h"
-#include "support/Process.h"
 #include "support/WaveOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-constexpr const char* scenarioVariable = "QUORVEL_SOUND_SCENARIO";
 
 void waitForTheMixer() {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -52,35 +52,67 @@ std::vector<float> burstPeaks(const std::filesystem::path& path) {
     return peaks;
 }
 
-// Runs one scenario below in a child process and returns the peaks of what it played.
-std::vector<float> playScenario(const std::string& name) {
-    TempFolder folder;
-    const std::filesystem::path wave = folder.path() / "out.wav";
-    auto environment = waveEnvironment(writeWaveConfig(folder, wave.string()));
-    environment[scenarioVariable] = "1";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string log;
-    EXPECT_EQ(Process::run({self, "--gtest_filter=ViewSoundScenario." + name}, &log, environment), 0) << log;
-    return burstPeaks(wave);
-}
-
-class ViewSoundScenario : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv(scenarioVariable) == nullptr) {
-            GTEST_SKIP() << "run by ViewSoundTest in a child process";
+// The peaks a copy of this program heard, read back from the last "peaks:" line of its
+// standard error. The match never fails: the tests judge the peaks themselves.
+class PeaksReader : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit PeaksReader(std::vector<float>& peaks) : peaks(peaks) {}
+    bool MatchAndExplain(const std::string& output, ::testing::MatchResultListener*) const override {
+        peaks.clear();
+        const std::size_t line = output.rfind(peaksLine);
+        if (line != std::string::npos) {
+            std::istringstream numbers(output.substr(
+                line + std::strlen(peaksLine), output.find('\n', line) - line - std::strlen(peaksLine)));
+            for (float peak; numbers >> peak;) {
+                peaks.push_back(peak);
+            }
         }
-        ASSERT_TRUE(game.started);
-        waitForTheMixer(); // let the device start before the first sound
+        return true;
     }
-    void TearDown() override { waitForTheMixer(); }
-    GameHarness game;
+    void DescribeTo(std::ostream* out) const override { *out << "has the peaks heard"; }
+    static constexpr const char* peaksLine = "peaks:";
+
+private:
+    std::vector<float>& peaks;
 };
 
-} // namespace
+using Scenario = void (*)(GameHarness&);
+
+// Plays a scenario in a whole game whose sound goes into a wave file, and writes the peaks of
+// what it played to standard error. Returns the exit code: 0, or 2 when the game did not start.
+int listen(Scenario scenario) {
+    TempFolder folder;
+    const std::string wave = useWaveOutput(folder);
+    {
+        GameHarness game;
+        if (!game.started) {
+            return 2;
+        }
+        waitForTheMixer(); // let the device start before the first sound
+        scenario(game);
+        waitForTheMixer();
+    }
+    std::fprintf(stderr, "\n%s", PeaksReader::peaksLine);
+    for (const float peak : burstPeaks(wave)) {
+        std::fprintf(stderr, " %.9g", static_cast<double>(peak));
+    }
+    std::fprintf(stderr, "\n");
+    return 0;
+}
+
+// Runs one scenario below in a fresh copy of this program (OpenAL Soft reads its
+// configuration once per process; gtest's "threadsafe" death-test style re-executes the
+// program for the statement) and returns the peaks of what it played.
+std::vector<float> playScenario(Scenario scenario) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<float> peaks;
+    EXPECT_EXIT(std::exit(listen(scenario)), ::testing::ExitedWithCode(0),
+                ::testing::Matcher<const std::string&>(new PeaksReader(peaks)));
+    return peaks;
+}
 
 // Click at 100, at 50, at 0 (silent), then a right click with no secondary action at 100.
-TEST_F(ViewSoundScenario, ClickVolumes) {
+void clickVolumes(GameHarness& game) {
     Gui::MainMenuView& menu = game.app->mainMenu;
     game.tap(GLFW_KEY_DOWN);
     menu.playButton.onActivate = nullptr; // stay on the menu
@@ -96,16 +128,8 @@ TEST_F(ViewSoundScenario, ClickVolumes) {
     menu.activateSelected(1);
 }
 
-TEST(ViewSoundTest, ClickFollowsTheVolumeRuleAndPlaysEvenWhenNothingRuns) {
-    const std::vector<float> peaks = playScenario("ClickVolumes");
-    ASSERT_EQ(peaks.size(), 3u);
-    EXPECT_GT(peaks[0], 0.01f);
-    EXPECT_NEAR(peaks[1] / peaks[0], 0.5f, 0.02f);
-    EXPECT_NEAR(peaks[2] / peaks[0], 1.0f, 0.02f);
-}
-
 // Volume stepped 100 -> 0 (no click), then 0 -> 5 (a click at 5 %), then a click at 100.
-TEST_F(ViewSoundScenario, VolumeStepClicks) {
+void volumeStepClicks(GameHarness& game) {
     Application& app = *game.app;
     app.showView(app.optionsMenu);
     game.tap(GLFW_KEY_DOWN);
@@ -117,15 +141,9 @@ TEST_F(ViewSoundScenario, VolumeStepClicks) {
     app.optionsMenu.activateSelected(2);
 }
 
-TEST(ViewSoundTest, StepClicksAtTheNewVolume) {
-    const std::vector<float> peaks = playScenario("VolumeStepClicks");
-    ASSERT_EQ(peaks.size(), 2u);
-    EXPECT_NEAR(peaks[0] / peaks[1], 0.05f, 0.005f);
-}
-
 // Onto a button (hover), within it (nothing), off all buttons (hover), at volume 0 onto a
 // button (nothing).
-TEST_F(ViewSoundScenario, HoverSounds) {
+void hoverSounds(GameHarness& game) {
     const Gui::Rect r = game.app->mainMenu.playButton.rect;
     game.moveTo(1.0f, 1.0f);
     game.frame();
@@ -143,8 +161,24 @@ TEST_F(ViewSoundScenario, HoverSounds) {
     game.frame();
 }
 
+} // namespace
+
+TEST(ViewSoundTest, ClickFollowsTheVolumeRuleAndPlaysEvenWhenNothingRuns) {
+    const std::vector<float> peaks = playScenario(clickVolumes);
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_GT(peaks[0], 0.01f);
+    EXPECT_NEAR(peaks[1] / peaks[0], 0.5f, 0.02f);
+    EXPECT_NEAR(peaks[2] / peaks[0], 1.0f, 0.02f);
+}
+
+TEST(ViewSoundTest, StepClicksAtTheNewVolume) {
+    const std::vector<float> peaks = playScenario(volumeStepClicks);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0] / peaks[1], 0.05f, 0.005f);
+}
+
 TEST(ViewSoundTest, HoverPlaysOnEverySelectionChangeOnly) {
-    const std::vector<float> peaks = playScenario("HoverSounds");
+    const std::vector<float> peaks = playScenario(hoverSounds);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_NEAR(peaks[1] / peaks[0], 1.0f, 0.02f);
 }

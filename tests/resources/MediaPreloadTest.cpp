@@ -259,14 +259,30 @@ TEST(MediaPreload, HandsEachResultOutOnce) {
 }
 
 // A preload nobody takes from is joined when it goes, as on a start that fails before the
-// first frame.
-TEST(MediaPreload, IsJoinedWhenItGoesUntaken) {
+// first frame. A std::thread destroyed while still joinable ends the program through
+// std::terminate, so the copy of this program that drops its preloads untaken must come to
+// its own exit. Finishing twice is harmless and leaves the results to be taken.
+void dropPreloadsUntaken() {
+    const std::string folder = QUORVEL_RESOURCES_DIR;
     for (int i = 0; i < 3; ++i) {
-        MediaPreload preload(QUORVEL_RESOURCES_DIR);
+        MediaPreload preload(folder);
     }
-    MediaPreload preload(QUORVEL_RESOURCES_DIR);
+    MediaPreload preload(folder);
     preload.finish();
     preload.finish();
+    if (preload.takeClip(folder + "click.ogg") == nullptr) {
+        std::exit(2);
+    }
+}
+
+TEST(MediaPreload, IsJoinedWhenItGoesUntaken) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dropPreloadsUntaken();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 std::vector<unsigned char> firstFrame(Application& app) {
