@@ -770,6 +770,8 @@ TEST_P(SeededScenes, TheGameDrawsWhatThePlainDrawingDraws) {
     const unsigned shippedId = atlasTexture->textureId;
     const std::uint16_t shippedOpaque = atlasTexture->opaqueTopRowTiles;
     ASSERT_EQ(shippedOpaque & 0xFu, 0xFu) << "the game's cube tiles are opaque";
+    ASSERT_EQ(atlasTexture->uniformRimTopRowTiles & 0xFu, 0xFu)
+        << "the game's cube tiles have one rim colour";
     const SeeThroughAtlas seeThrough = seeThroughAtlas();
     ASSERT_EQ(seeThrough.width, atlasTexture->width);
 
