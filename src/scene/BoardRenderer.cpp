@@ -394,25 +394,62 @@ private:
     std::array<Slot, window> slots{};
 };
 
-// Whether a corner of the box lies outside one of the six planes of the frame's frustum, near
-// and far included. A corner within a hair of a plane counts as outside, so the answer never
-// hangs on how GL rounds there.
-bool reachesPastView(const DrawnView& drawn, const Box& box) {
+// The corners of the box (bit k for corner k) that lie outside one of the six planes of the
+// frame's frustum, near and far included: 0 when the box is inside the view. A corner within a
+// hair of a plane counts as outside, so the answer never hangs on how GL rounds there.
+unsigned cornersPastView(const DrawnView& drawn, const Box& box) {
     constexpr float hair = 1e-4f;
     const auto& v = drawn.view;
     const float xScale = drawn.nearPlane / drawn.frustumRight;
     const float yScale = drawn.nearPlane / drawn.frustumTop;
-    for (const Vec3& p : box.cubeCorners) {
+    unsigned outside = 0;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3& p = box.cubeCorners[static_cast<std::size_t>(k)];
         const float x = v[0] * p.x + v[4] * p.y + v[8] * p.z + v[12];
         const float y = v[1] * p.x + v[5] * p.y + v[9] * p.z + v[13];
         const float depth = -(v[2] * p.x + v[6] * p.y + v[10] * p.z + v[14]);
         const float inner = depth * (1.0f - hair);
         if (depth < drawn.nearPlane * (1.0f + hair) || depth > drawn.farPlane * (1.0f - hair) ||
             std::abs(x * xScale) > inner || std::abs(y * yScale) > inner) {
-            return true;
+            outside |= 1u << k;
         }
     }
-    return false;
+    return outside;
+}
+
+bool reachesPastView(const DrawnView& drawn, const Box& box) {
+    return cornersPastView(drawn, box) != 0;
+}
+
+// Mesa sends a draw holding a corner past the edge of the view through its clipping path, which
+// places every corner of the draw a little differently from the path of a draw inside the view.
+// A box reaching past the edge keeps a face with such a corner, so that its draw takes the
+// clipping path as the whole box would; a face turned away from the eye is taken where one
+// will do, as it draws nothing.
+unsigned keepingACornerPastView(unsigned faces, unsigned outside, const Box& box, const Vec3& eye) {
+    const auto cornersOf = [](int f) {
+        unsigned corners = 0;
+        for (int k = 0; k < 4; ++k) {
+            corners |= 1u << faceCorners[f][k];
+        }
+        return corners;
+    };
+    int fallback = -1;
+    for (int f = 0; f < 6; ++f) {
+        if ((cornersOf(f) & outside) == 0) {
+            continue;
+        }
+        if ((faces & (1u << f)) != 0) {
+            return faces;
+        }
+        const Vec3& first = box.cubeCorners[faceCorners[f][0]];
+        const Vec3 normal =
+            cross(box.cubeCorners[faceCorners[f][1]] - first, box.cubeCorners[faceCorners[f][2]] - first);
+        if (fallback < 0 || dot(normal, eye - first) < 0.0f) {
+            fallback = f;
+        }
+    }
+    return fallback < 0 ? faces : faces | (1u << fallback);
 }
 
 bool sameTile(const Box& a, const Box& b) {
@@ -424,10 +461,11 @@ bool sameTile(const Box& a, const Box& b) {
 // side or only at a corner, draws nothing or is a hidden box drawn as `low` is (the same
 // colour, the same tile, the same size), and that tile's outermost ring of texels is one value.
 //
-// Why that makes the shared face safe to leave out. Of the two faces on the shared square, the
-// one that turns towards the eye lies on the far side of the other box, so that box's front
-// faces cover it, with the same corners to the last bit and so the same pixels, and lie
-// nearer everywhere but on the square's sides. Only there can the two depths, rounded, tie
+// Why that makes the shared face safe to leave out (facesToDraw adds that both boxes lie inside
+// the view and show no face almost edge-on). Of the two faces on the shared square, the one
+// that turns towards the eye lies on the far side of the other box, so that box's front faces
+// cover it, with the same corners to the last bit and so the same pixels, and lie nearer
+// everywhere but on the square's sides. Only there can the two depths, rounded, tie
 // the other way and let the face show. At such a pixel the point the face shows and the point
 // the box in front shows lie on perpendicular faces less than a rounding of depth apart along
 // the ray, so both lie that close to the square's side: at most d r * r / near, with d the
@@ -475,16 +513,31 @@ bool seamAlike(const Board& board, int low, int axis, const Settings& settings) 
     return true;
 }
 
-// The faces of hidden box `index` to draw when the cube tiles are opaque. A box that reaches
-// past the edge of the view is drawn whole, as its draw then goes through Mesa's clipping
-// path. Of a face lying exactly on a face of a touching hidden box, each of the two goes when
-// it turns away from the eye by a clear margin (culled, it would draw nothing). The one that
-// turns towards the eye goes only when neither box reaches past the view and the boxes about
-// the shared square show the same along its sides (seamAlike). The earlier box's face stays
-// besides when a label drawn between the two boxes can reach it on the screen: such a label
-// could blend with it and keep that colour, the later box failing the depth test behind the
-// label. Along x the two boxes follow each other directly.
-unsigned facesToDraw(const Board& board, int index, LabelScan& labels, const Settings& settings,
+// Whether the eye lies within `edgeOn` of the plane of a face of the box, so that the face is
+// seen almost edge-on: a sliver that GL may take as turned either way once its corners are
+// rounded, and whose two halves may then cover other pixels than a neighbour's face on the
+// same square. A shared face is left out only between boxes with no such face.
+bool seenEdgeOn(const Box& box, const Vec3& eye, float edgeOn) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(eye[axis] - box.cubeCorners[0][axis]) < edgeOn ||
+            std::abs(eye[axis] - box.cubeCorners[6][axis]) < edgeOn) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The faces of hidden box `index` to draw when the cube tiles are opaque; `alone`: the box
+// reaches past the edge of the view. Of a face lying exactly on a face of a touching hidden
+// box, each of the two goes when it turns away from the eye by a clear margin (culled, it
+// would draw nothing). The one that turns towards the eye goes only when both boxes lie
+// inside the view (a face cut at the view's edge gets corners of its own, which need not meet
+// the neighbour's to the last bit), neither shows a face almost edge-on (seenEdgeOn), and the
+// boxes about the shared square show the same along its sides (seamAlike). The earlier box's
+// face stays besides when a label drawn between the two boxes can reach it on the screen:
+// such a label could blend with it and keep that colour, the later box failing the depth test
+// behind the label. Along x the two boxes follow each other directly.
+unsigned facesToDraw(const Board& board, int index, bool alone, LabelScan& labels, const Settings& settings,
                      const Vec3& eye, float edgeOn) {
     const Box& box = board.boxes[static_cast<std::size_t>(index)];
     const DrawnView& drawn = board.drawnView;
@@ -495,6 +548,7 @@ unsigned facesToDraw(const Board& board, int index, LabelScan& labels, const Set
     constexpr unsigned plusFace[3] = {Box::PlusX, Box::PlusY, Box::PlusZ};
     constexpr unsigned minusFace[3] = {Box::MinusX, Box::MinusY, Box::MinusZ};
     constexpr int plusFaceRow[3] = {1, plusYFace, plusZFace};
+    const bool edgeOnBox = seenEdgeOn(box, eye, edgeOn);
     unsigned faces = Box::AllFaces;
     for (int axis = 0; axis < 3; ++axis) {
         if (p[axis] + 1 < count[axis]) {
@@ -504,8 +558,9 @@ unsigned facesToDraw(const Board& board, int index, LabelScan& labels, const Set
                 const bool turnedAway = eye[axis] < box.cubeCorners[6][axis] - edgeOn;
                 const bool labelBetween = axis > 0 && labels.between(index, j) &&
                                           labels.reaches(index, j, faceRect(drawn, box, plusFaceRow[axis]));
-                if (turnedAway || (!labelBetween && !reachesPastView(drawn, next) &&
-                                   seamAlike(board, index, axis, settings))) {
+                if (turnedAway ||
+                    (!labelBetween && !alone && !edgeOnBox && !reachesPastView(drawn, next) &&
+                     !seenEdgeOn(next, eye, edgeOn) && seamAlike(board, index, axis, settings))) {
                     faces &= ~plusFace[axis];
                 }
             }
@@ -516,7 +571,8 @@ unsigned facesToDraw(const Board& board, int index, LabelScan& labels, const Set
             if (!previous.revealed && sharesFace(previous, box, axis)) {
                 const bool turnedAway = eye[axis] > box.cubeCorners[0][axis] + edgeOn;
                 if (turnedAway ||
-                    (!reachesPastView(drawn, previous) && seamAlike(board, j, axis, settings))) {
+                    (!alone && !edgeOnBox && !reachesPastView(drawn, previous) &&
+                     !seenEdgeOn(previous, eye, edgeOn) && seamAlike(board, j, axis, settings))) {
                     faces &= ~minusFace[axis];
                 }
             }
@@ -561,11 +617,17 @@ void Board::render() {
             }
             continue;
         }
-        const bool alone = reachesPastView(drawnView, box);
+        const unsigned outside = cornersPastView(drawnView, box);
+        const bool alone = outside != 0;
         // With see-through texels every face may show through another, so all are drawn.
-        const unsigned faces = opaque && !alone ? facesToDraw(*this, static_cast<int>(i), labels,
-                                                              *app->settings, camera->eye, edgeOn)
-                                                : Box::AllFaces;
+        unsigned faces = Box::AllFaces;
+        if (opaque) {
+            faces =
+                facesToDraw(*this, static_cast<int>(i), alone, labels, *app->settings, camera->eye, edgeOn);
+            if (alone) {
+                faces = keepingACornerPastView(faces, outside, box, camera->eye);
+            }
+        }
         if (faces != 0) {
             run.begin(box.color, alone);
             run.add(box, faces);

@@ -538,6 +538,58 @@ INSTANTIATE_TEST_SUITE_P(
               IndicatorFields, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Views that graze the block: the eye a hair off the plane of a layer of faces, so that those
+// faces are slivers, on the Complex board with one number (every box a draw of its own and
+// nothing merged), zoomed anywhere from the nearest distance out, some boxes past the view's
+// edge. Seeded, as the table below.
+class GrazingViews : public GameFixture {};
+
+TEST_F(GrazingViews, DrawWhatThePlainDrawingDraws) {
+    ASSERT_NE(atlasTexture, nullptr);
+    std::mt19937 engine(24681357);
+    const auto real = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(engine);
+    };
+    int grazing = 0;
+    for (int s = 0; s < 300; ++s) {
+        game->settings.wireframeMode = WireframeMode::None;
+        game->settings.colourblindMode = static_cast<ColourblindMode>(s % 3);
+        board().setup(8, 8, 8, 128);
+        app->newGame();
+        board().clearHover();
+        board().fitCameraRange();
+        Box& number = board().boxes[static_cast<std::size_t>((s * 37) % 512)];
+        number.revealed = true;
+        number.bombNeighbours = 1;
+        number.labelDirty = true;
+        number.updateAppearance();
+        // The eye: a hair off one of the planes x, y or z = -4 to 4, at a distance the camera
+        // allows, looking at the centre with any roll.
+        const int axis = s % 3;
+        const float plane = static_cast<float>(static_cast<int>(real(0.0f, 9.0f)) - 4);
+        const float distance = real(camera().minDistance, camera().maxDistance);
+        Vec3 eye{real(-1.0f, 1.0f), real(-1.0f, 1.0f), real(-1.0f, 1.0f)};
+        eye = normalized(eye) * distance;
+        const float along = std::sqrt(std::max(0.0f, distance * distance - plane * plane));
+        Vec3 across = eye;
+        across[axis] = 0.0f;
+        across = normalized(across) * along;
+        across[axis] = plane + real(-0.03f, 0.03f);
+        camera().eye = across;
+        const Vec3 towards = normalized(Vec3{} - camera().eye);
+        const Vec3 any = normalized(Vec3{real(-1.0f, 1.0f), real(-1.0f, 1.0f), real(-1.0f, 1.0f)});
+        camera().up = normalized(cross(cross(towards, any), towards));
+        board().markAllLabelsDirty();
+        const auto [fast, plain] =
+            drawBothWays(board(), camera(), game->settings, 640, 640, atlasTexture->textureId);
+        const Difference d = compare(fast, plain, false);
+        grazing += std::abs(camera().eye[axis] - plane) < 0.03f ? 1 : 0;
+        EXPECT_EQ(d.pixels, 0) << "view " << s << ": eye " << camera().eye.x << ", " << camera().eye.y << ", "
+                               << camera().eye.z;
+    }
+    EXPECT_EQ(grazing, 300);
+}
+
 // --- A seeded random table of played scenes ----------------------------------------------------
 
 // The scenes' seeds follow each other from the table's first seed. The suite runs the table
