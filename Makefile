@@ -39,7 +39,9 @@ sanitize: setup
 # The long scripted game (after `make test` and `make sanitize`, which build it): 20,000 frames
 # in the sanitizer build, and a leak guard on what the game holds at checkpoints in the normal
 # build (live blocks and bytes of operator new, GL textures, audio buffers). The seed
-# is printed; SOAK_SEED=<seed> plays the same game again.
+# is printed; SOAK_SEED=<seed> plays the same game again. The normal build also draws the
+# exactness table's 400 scenes from a random first seed, printed;
+# QUORVEL_EXACTNESS_SEED=<seed> draws them again.
 soak:
 	cd build-sanitize && LP_NUM_THREADS=1 \
 		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \

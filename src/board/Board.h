@@ -124,9 +124,6 @@ public:
     void cursorMoved(float x, float y);
 
     void render();
-    // drawCube's face mask for a hidden box: every face but those lying exactly on a face of
-    // a touching hidden box.
-    unsigned visibleFaces(int index) const;
 
     int pickBox() const;
     // The ray through the cursor in the frame last drawn (drawnView).

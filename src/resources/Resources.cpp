@@ -131,6 +131,7 @@ bool Resources::uploadTexture(Texture* texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
     texture->opaqueTopRowTiles = opaqueTopRowTiles(image.rgba.data(), image.width, image.height);
+    texture->uniformRimTopRowTiles = uniformRimTopRowTiles(image.rgba.data(), image.width, image.height);
     // The pixels live on in GL alone: the decoded image goes when this returns.
     return true;
 }

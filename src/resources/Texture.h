@@ -14,4 +14,8 @@ struct Texture {
     // tile grid has no pixel that is not fully opaque. Found once when the image is uploaded;
     // 0 until then, so nothing is taken as opaque that was never looked at.
     std::uint16_t opaqueTopRowTiles = 0;
+    // Bit t is set when the outermost ring of texels of that tile is one value all round:
+    // wherever a cube face is sampled next to its edge, it shows that value. Found with the
+    // opaque tiles, 0 until then.
+    std::uint16_t uniformRimTopRowTiles = 0;
 };

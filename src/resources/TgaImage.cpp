@@ -135,3 +135,31 @@ std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height
     }
     return opaque;
 }
+
+std::uint16_t uniformRimTopRowTiles(const unsigned char* rgba, int width, int height) {
+    constexpr int tiles = 16;
+    std::uint16_t uniform = 0;
+    if (rgba == nullptr || width <= 0 || height <= 0 || width % tiles != 0 || height % tiles != 0) {
+        return uniform;
+    }
+    const int side = width / tiles;
+    const int rows = height / tiles;
+    const int firstRow = height - rows;
+    const auto texel = [&](int x, int y) { return rgba + (static_cast<std::size_t>(y) * width + x) * 4; };
+    for (int t = 0; t < tiles; ++t) {
+        const int firstColumn = t * side;
+        const unsigned char* first = texel(firstColumn, firstRow);
+        const auto same = [&](int x, int y) { return std::memcmp(texel(x, y), first, 4) == 0; };
+        bool rim = true;
+        for (int k = 0; k < side && rim; ++k) {
+            rim = same(firstColumn + k, firstRow) && same(firstColumn + k, height - 1);
+        }
+        for (int k = 0; k < rows && rim; ++k) {
+            rim = same(firstColumn, firstRow + k) && same(firstColumn + side - 1, firstRow + k);
+        }
+        if (rim) {
+            uniform = static_cast<std::uint16_t>(uniform | (1u << t));
+        }
+    }
+    return uniform;
+}

@@ -29,3 +29,8 @@ TgaImage decodeTga(std::FILE* file, std::uint64_t fileSize, int maxSize);
 // a 16 x 16 tile grid are fully opaque, as a bit per column. Every texel that nearest
 // filtering can take for a point of the tile counts; rgba holds width * height pixels.
 std::uint16_t opaqueTopRowTiles(const unsigned char* rgba, int width, int height);
+
+// Which tile columns of the top tile row have one texel value all round their outermost ring
+// of texels, as a bit per column. Only an image whose sides are multiples of 16 has any, so
+// that every tile is a whole number of texels and its ring is the texels nearest its edges.
+std::uint16_t uniformRimTopRowTiles(const unsigned char* rgba, int width, int height);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -104,8 +105,14 @@ public:
     CubeRun(const CubeRun&) = delete;
     CubeRun& operator=(const CubeRun&) = delete;
 
-    void begin(const Vec3& colour) {
-        if (open && cubesOnly && colour == runColour && mergeable(colour)) {
+    // `alone`: the box reaches past the edge of the view. Mesa then sends the whole draw
+    // through its clipping path, which places every corner in the draw a little differently,
+    // so such a box never shares a draw, neither with the boxes before it nor after it.
+    void begin(const Vec3& colour, bool alone) {
+        const bool joins =
+            open && cubesOnly && !alone && !lastAlone && colour == runColour && mergeable(colour);
+        lastAlone = alone;
+        if (joins) {
             return;
         }
         runColour = colour;
@@ -138,6 +145,7 @@ public:
             glEnd();
             open = false;
         }
+        lastAlone = false;
         if (!cubeState) {
             return;
         }
@@ -161,6 +169,7 @@ private:
     bool cubesOnly;
     bool open = false;
     bool cubeState = false;
+    bool lastAlone = false;
     Vec3 runColour;
 };
 
@@ -385,25 +394,189 @@ private:
     std::array<Slot, window> slots{};
 };
 
-// The faces of hidden box `index` to draw when the cube tiles are opaque. A face lying on a
-// face of a touching hidden box is covered by that box's front faces wherever it could be
-// seen, but a label's see-through edge blends with whatever is drawn before it. The later
-// box's face is drawn after every label that comes before it, so it always goes; the earlier
-// box's face goes unless a label drawn between the two boxes can reach it on the screen, as
+// The corners of the box (bit k for corner k) that lie outside one of the six planes of the
+// frame's frustum, near and far included: 0 when the box is inside the view. A corner within a
+// hair of a plane counts as outside, so the answer never hangs on how GL rounds there.
+unsigned cornersPastView(const DrawnView& drawn, const Box& box) {
+    constexpr float hair = 1e-4f;
+    const auto& v = drawn.view;
+    const float xScale = drawn.nearPlane / drawn.frustumRight;
+    const float yScale = drawn.nearPlane / drawn.frustumTop;
+    unsigned outside = 0;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3& p = box.cubeCorners[static_cast<std::size_t>(k)];
+        const float x = v[0] * p.x + v[4] * p.y + v[8] * p.z + v[12];
+        const float y = v[1] * p.x + v[5] * p.y + v[9] * p.z + v[13];
+        const float depth = -(v[2] * p.x + v[6] * p.y + v[10] * p.z + v[14]);
+        const float inner = depth * (1.0f - hair);
+        if (depth < drawn.nearPlane * (1.0f + hair) || depth > drawn.farPlane * (1.0f - hair) ||
+            std::abs(x * xScale) > inner || std::abs(y * yScale) > inner) {
+            outside |= 1u << k;
+        }
+    }
+    return outside;
+}
+
+bool reachesPastView(const DrawnView& drawn, const Box& box) {
+    return cornersPastView(drawn, box) != 0;
+}
+
+// Mesa sends a draw holding a corner past the edge of the view through its clipping path, which
+// places every corner of the draw a little differently from the path of a draw inside the view.
+// A box reaching past the edge keeps a face with such a corner, so that its draw takes the
+// clipping path as the whole box would; a face turned away from the eye is taken where one
+// will do, as it draws nothing.
+unsigned keepingACornerPastView(unsigned faces, unsigned outside, const Box& box, const Vec3& eye) {
+    const auto cornersOf = [](int f) {
+        unsigned corners = 0;
+        for (int k = 0; k < 4; ++k) {
+            corners |= 1u << faceCorners[f][k];
+        }
+        return corners;
+    };
+    int fallback = -1;
+    for (int f = 0; f < 6; ++f) {
+        if ((cornersOf(f) & outside) == 0) {
+            continue;
+        }
+        if ((faces & (1u << f)) != 0) {
+            return faces;
+        }
+        const Vec3& first = box.cubeCorners[faceCorners[f][0]];
+        const Vec3 normal =
+            cross(box.cubeCorners[faceCorners[f][1]] - first, box.cubeCorners[faceCorners[f][2]] - first);
+        if (fallback < 0 || dot(normal, eye - first) < 0.0f) {
+            fallback = f;
+        }
+    }
+    return fallback < 0 ? faces : faces | (1u << fallback);
+}
+
+bool sameTile(const Box& a, const Box& b) {
+    return a.texCoords[0].u == b.texCoords[0].u && a.texCoords[0].v == b.texCoords[0].v &&
+           a.texCoords[2].u == b.texCoords[2].u && a.texCoords[2].v == b.texCoords[2].v;
+}
+
+// Whether every box that meets the face `low` shares with its neighbour towards +axis, at a
+// side or only at a corner, draws nothing or is a hidden box drawn as `low` is (the same
+// colour, the same tile, the same size), and that tile's outermost ring of texels is one value.
+//
+// Why that makes the shared face safe to leave out (facesToDraw adds that both boxes lie inside
+// the view and show no face almost edge-on). Of the two faces on the shared square, the one
+// that turns towards the eye lies on the far side of the other box, so that box's front faces
+// cover it, with the same corners to the last bit and so the same pixels, and lie nearer
+// everywhere but on the square's sides. Only there can the two depths, rounded, tie
+// the other way and let the face show. At such a pixel the point the face shows and the point
+// the box in front shows lie on perpendicular faces less than a rounding of depth apart along
+// the ray, so both lie that close to the square's side: at most d r * r / near, with d the
+// depths' rounding, r the eye's distance (under 35 boxes) and near 0.1, so well within half a
+// texel of a face (1/126 of a box) unless the two depths were rounded more than 11 steps of a
+// 24-bit depth apart. Both samples are then texels of the tile's outermost ring: one value,
+// tinted by one colour, so the pixel is the same whichever face wins. What is drawn later
+// meets the two depths differently only if it passes within that rounding of the square's
+// sides: that is a face of a box meeting the square (alike, so again the same colour), an
+// outline of one (none here), or a label of one, whose corners can just reach a side (none
+// here); every other box's cube and label stay farther away than that.
+bool seamAlike(const Board& board, int low, int axis, const Settings& settings) {
+    const Box& model = board.boxes[static_cast<std::size_t>(low)];
+    const int tile = static_cast<int>(model.texCoords[0].u * 16.0f);
+    if (atlasTexture == nullptr || tile < 0 || tile > 15 ||
+        (atlasTexture->uniformRimTopRowTiles & (1u << tile)) == 0) {
+        return false;
+    }
+    int p[3] = {0, 0, 0};
+    board.coordinatesOf(low, p[0], p[1], p[2]);
+    const int count[3] = {board.countX, board.countY, board.countZ};
+    int from[3] = {0, 0, 0};
+    int to[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        from[a] = a == axis ? p[a] : std::max(0, p[a] - 1);
+        to[a] = a == axis ? p[a] + 1 : std::min(count[a] - 1, p[a] + 1);
+    }
+    const float side = model.cubeCorners[6].x - model.cubeCorners[0].x;
+    for (int z = from[2]; z <= to[2]; ++z) {
+        for (int y = from[1]; y <= to[1]; ++y) {
+            for (int x = from[0]; x <= to[0]; ++x) {
+                const Box& other = board.boxes[static_cast<std::size_t>(board.indexOf(x, y, z))];
+                if (other.revealed) {
+                    const RevealedLook look = revealedLook(other, settings);
+                    if (look.outline || look.label) {
+                        return false;
+                    }
+                } else if (!(other.color == model.color) || !sameTile(other, model) ||
+                           other.cubeCorners[6].x - other.cubeCorners[0].x != side) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the eye lies within `edgeOn` of the plane of a face of the box, so that the face is
+// seen almost edge-on: a sliver that GL may take as turned either way once its corners are
+// rounded, and whose two halves may then cover other pixels than a neighbour's face on the
+// same square. A shared face is left out only between boxes with no such face.
+bool seenEdgeOn(const Box& box, const Vec3& eye, float edgeOn) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(eye[axis] - box.cubeCorners[0][axis]) < edgeOn ||
+            std::abs(eye[axis] - box.cubeCorners[6][axis]) < edgeOn) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The faces of hidden box `index` to draw when the cube tiles are opaque; `alone`: the box
+// reaches past the edge of the view. Of a face lying exactly on a face of a touching hidden
+// box, each of the two goes when it turns away from the eye by a clear margin (culled, it
+// would draw nothing). The one that turns towards the eye goes only when both boxes lie
+// inside the view (a face cut at the view's edge gets corners of its own, which need not meet
+// the neighbour's to the last bit), neither shows a face almost edge-on (seenEdgeOn), and the
+// boxes about the shared square show the same along its sides (seamAlike). The earlier box's
+// face stays besides when a label drawn between the two boxes can reach it on the screen:
 // such a label could blend with it and keep that colour, the later box failing the depth test
 // behind the label. Along x the two boxes follow each other directly.
-unsigned facesToDraw(const Board& board, int index, LabelScan& labels) {
-    unsigned faces = board.visibleFaces(index);
+unsigned facesToDraw(const Board& board, int index, bool alone, LabelScan& labels, const Settings& settings,
+                     const Vec3& eye, float edgeOn) {
     const Box& box = board.boxes[static_cast<std::size_t>(index)];
-    const int nextY = index + board.countX;
-    const int nextZ = index + board.countX * board.countY;
-    if ((faces & Box::PlusY) == 0 && labels.between(index, nextY) &&
-        labels.reaches(index, nextY, faceRect(board.drawnView, box, plusYFace))) {
-        faces |= Box::PlusY;
-    }
-    if ((faces & Box::PlusZ) == 0 && labels.between(index, nextZ) &&
-        labels.reaches(index, nextZ, faceRect(board.drawnView, box, plusZFace))) {
-        faces |= Box::PlusZ;
+    const DrawnView& drawn = board.drawnView;
+    int p[3] = {0, 0, 0};
+    board.coordinatesOf(index, p[0], p[1], p[2]);
+    const int stride[3] = {1, board.countX, board.countX * board.countY};
+    const int count[3] = {board.countX, board.countY, board.countZ};
+    constexpr unsigned plusFace[3] = {Box::PlusX, Box::PlusY, Box::PlusZ};
+    constexpr unsigned minusFace[3] = {Box::MinusX, Box::MinusY, Box::MinusZ};
+    constexpr int plusFaceRow[3] = {1, plusYFace, plusZFace};
+    const bool edgeOnBox = seenEdgeOn(box, eye, edgeOn);
+    unsigned faces = Box::AllFaces;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (p[axis] + 1 < count[axis]) {
+            const int j = index + stride[axis];
+            const Box& next = board.boxes[static_cast<std::size_t>(j)];
+            if (!next.revealed && sharesFace(box, next, axis)) {
+                const bool turnedAway = eye[axis] < box.cubeCorners[6][axis] - edgeOn;
+                const bool labelBetween = axis > 0 && labels.between(index, j) &&
+                                          labels.reaches(index, j, faceRect(drawn, box, plusFaceRow[axis]));
+                if (turnedAway ||
+                    (!labelBetween && !alone && !edgeOnBox && !reachesPastView(drawn, next) &&
+                     !seenEdgeOn(next, eye, edgeOn) && seamAlike(board, index, axis, settings))) {
+                    faces &= ~plusFace[axis];
+                }
+            }
+        }
+        if (p[axis] > 0) {
+            const int j = index - stride[axis];
+            const Box& previous = board.boxes[static_cast<std::size_t>(j)];
+            if (!previous.revealed && sharesFace(previous, box, axis)) {
+                const bool turnedAway = eye[axis] > box.cubeCorners[0][axis] + edgeOn;
+                if (turnedAway ||
+                    (!alone && !edgeOnBox && !reachesPastView(drawn, previous) &&
+                     !seenEdgeOn(previous, eye, edgeOn) && seamAlike(board, j, axis, settings))) {
+                    faces &= ~minusFace[axis];
+                }
+            }
+        }
     }
     return faces;
 }
@@ -431,6 +604,9 @@ void Board::render() {
     const bool opaque = cubeTilesOpaque();
     LabelScan labels(boxes, *app->settings, *camera, drawnView);
     CubeRun run(opaque, opaque && drawsOnlyCubes(boxes, *app->settings));
+    // A face turned away from the eye by less than this may still be drawn, as GL decides
+    // from the rounded corners which way it turns.
+    const float edgeOn = 0.01f * length(camera->eye);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         Box& box = boxes[i];
         if (box.revealed) {
@@ -441,10 +617,19 @@ void Board::render() {
             }
             continue;
         }
+        const unsigned outside = cornersPastView(drawnView, box);
+        const bool alone = outside != 0;
         // With see-through texels every face may show through another, so all are drawn.
-        const unsigned faces = opaque ? facesToDraw(*this, static_cast<int>(i), labels) : Box::AllFaces;
+        unsigned faces = Box::AllFaces;
+        if (opaque) {
+            faces =
+                facesToDraw(*this, static_cast<int>(i), alone, labels, *app->settings, camera->eye, edgeOn);
+            if (alone) {
+                faces = keepingACornerPastView(faces, outside, box, camera->eye);
+            }
+        }
         if (faces != 0) {
-            run.begin(box.color);
+            run.begin(box.color, alone);
             run.add(box, faces);
         }
     }
@@ -453,36 +638,6 @@ void Board::render() {
     if (rayDirty) {
         refreshRay();
     }
-}
-
-// The faces of a hidden box that a touching hidden box of the same size does not cover.
-unsigned Board::visibleFaces(int index) const {
-    int x = 0;
-    int y = 0;
-    int z = 0;
-    coordinatesOf(index, x, y, z);
-    const Box& box = boxes[static_cast<std::size_t>(index)];
-    const int position[3] = {x, y, z};
-    const int stride[3] = {1, countX, countX * countY};
-    const int count[3] = {countX, countY, countZ};
-    constexpr unsigned plusFace[3] = {Box::PlusX, Box::PlusY, Box::PlusZ};
-    constexpr unsigned minusFace[3] = {Box::MinusX, Box::MinusY, Box::MinusZ};
-    unsigned faces = Box::AllFaces;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (position[axis] + 1 < count[axis]) {
-            const Box& next = boxes[static_cast<std::size_t>(index + stride[axis])];
-            if (!next.revealed && sharesFace(box, next, axis)) {
-                faces &= ~plusFace[axis];
-            }
-        }
-        if (position[axis] > 0) {
-            const Box& previous = boxes[static_cast<std::size_t>(index - stride[axis])];
-            if (!previous.revealed && sharesFace(previous, box, axis)) {
-                faces &= ~minusFace[axis];
-            }
-        }
-    }
-    return faces;
 }
 
 void Box::drawCube(const Vec3& colour, unsigned faces) const {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,6 +184,53 @@ TEST(TgaImage, FileShorterThanTheHeaderIsRejected) {
     const TgaImage image = decodeBytes(header);
     EXPECT_FALSE(image.ok());
     EXPECT_FALSE(image.sizeRead);
+}
+
+// An image of 16 x 16 tiles of `side` texels, one grey all over, with the texels given
+// changed to red.
+std::vector<unsigned char> tiledImage(int side, const std::vector<std::pair<int, int>>& changed) {
+    const int width = side * 16;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * width * 4, 107);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        rgba[i] = 255;
+    }
+    for (const auto& [x, y] : changed) {
+        unsigned char* texel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        texel[0] = 255;
+        texel[1] = 0;
+    }
+    return rgba;
+}
+
+struct RimCase {
+    const char* name;
+    std::vector<std::pair<int, int>> changed; // texels of an image of 4 x 4 texel tiles
+    std::uint16_t uniform;
+};
+
+class UniformRims : public testing::TestWithParam<RimCase> {};
+
+// The top tile row is the last four texel rows (60 to 63) of a 64 x 64 image.
+TEST_P(UniformRims, AreTheTilesWhoseOutermostTexelsAreOneValue) {
+    const std::vector<unsigned char> rgba = tiledImage(4, GetParam().changed);
+    EXPECT_EQ(uniformRimTopRowTiles(rgba.data(), 64, 64), GetParam().uniform);
+}
+
+INSTANTIATE_TEST_SUITE_P(TgaImage, UniformRims,
+                         testing::Values(RimCase{"OneGreyAllOver", {}, 0xFFFF},
+                                         RimCase{"ACornerOfTileThree",
+                                                 {{12, 60}},
+                                                 static_cast<std::uint16_t>(0xFFFF & ~(1u << 3))},
+                                         RimCase{"TheTopEdgeOfTileZero", {{1, 63}}, 0xFFFE},
+                                         RimCase{"TheRightEdgeOfTheLastTile", {{63, 62}}, 0x7FFF},
+                                         RimCase{"InsideTileFiveOnly", {{21, 61}, {22, 62}}, 0xFFFF},
+                                         RimCase{"AnotherTileRowOnly", {{0, 59}, {12, 0}}, 0xFFFF}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TgaImage, OnlyTilesOfWholeTexelsHaveUniformRims) {
+    const std::vector<unsigned char> rgba(40 * 40 * 4, 255);
+    EXPECT_EQ(uniformRimTopRowTiles(rgba.data(), 40, 40), 0);
+    EXPECT_EQ(uniformRimTopRowTiles(nullptr, 64, 64), 0);
 }
 
 } // namespace

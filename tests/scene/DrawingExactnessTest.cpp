@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -170,15 +172,15 @@ Difference compare(const Picture& fast, const Picture& plain, bool countDistinct
 }
 
 // Where the game's drawing may depart from the plain one, decided from the board by the
-// rules the game draws by, both only with opaque cube tiles: on a board that draws nothing
-// but cubes, runs of hidden boxes of one colour whose channels are all 0 or 1 share a batch;
-// a face lying exactly on a face of a touching hidden box is left out, the earlier box's
-// unless a label drawn between the two can reach it on the screen.
+// rules the game draws by, both only with opaque cube tiles. On a board that draws nothing
+// but cubes, runs of hidden boxes of one colour whose channels are all 0 or 1 share a batch,
+// but never a box that reaches past the edge of the view. A face lying exactly on a face of
+// a touching hidden box may be left out: that must never change a pixel, so it is counted
+// only to show that the table reaches it, with the case where a label is drawn between the
+// two boxes.
 struct Departures {
     bool mergedDraws = false;
     bool leftOutFaces = false;
-    // The case where the earlier box's face may be kept: a label drawn between two touching
-    // hidden boxes. Counted to show that the table reaches it.
     bool labelBetweenTouching = false;
 };
 
@@ -211,10 +213,31 @@ bool touching(const Box& low, const Box& high, int axis) {
     return same;
 }
 
+// Whether a corner of the box is outside the frustum the frame was drawn with, or within a
+// ten-thousandth of its depth of one of its six planes: the boxes the game keeps to draws of
+// their own.
+bool outsideTheView(const Box& box, const DrawnView& drawn) {
+    constexpr float hair = 1e-4f;
+    const auto& v = drawn.view;
+    for (const Vec3& c : box.cubeCorners) {
+        const float x = v[0] * c.x + v[4] * c.y + v[8] * c.z + v[12];
+        const float y = v[1] * c.x + v[5] * c.y + v[9] * c.z + v[13];
+        const float depth = -(v[2] * c.x + v[6] * c.y + v[10] * c.z + v[14]);
+        const float inner = depth * (1.0f - hair);
+        const bool inside = depth >= drawn.nearPlane * (1.0f + hair) &&
+                            depth <= drawn.farPlane * (1.0f - hair) &&
+                            std::abs(x * (drawn.nearPlane / drawn.frustumRight)) <= inner &&
+                            std::abs(y * (drawn.nearPlane / drawn.frustumTop)) <= inner;
+        if (!inside) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Departures departuresOf(const Board& board, const Settings& settings, bool opaqueCubeTiles) {
     Departures d;
     const int n = static_cast<int>(board.boxes.size());
-    std::vector<int> faceCount(static_cast<std::size_t>(n), 6);
     const int stride[3] = {1, board.countX, board.countX * board.countY};
     for (int i = 0; i < n; ++i) {
         int p[3] = {0, 0, 0};
@@ -235,11 +258,7 @@ Departures departuresOf(const Board& board, const Settings& settings, bool opaqu
                 labelBetween = labelBetween || showsLabel(board.boxes[static_cast<std::size_t>(k)], settings);
             }
             d.labelBetweenTouching = d.labelBetweenTouching || labelBetween;
-            if (opaqueCubeTiles) {
-                d.leftOutFaces = true;
-                --faceCount[static_cast<std::size_t>(j)];
-                faceCount[static_cast<std::size_t>(i)] -= labelBetween ? 0 : 1;
-            }
+            d.leftOutFaces = d.leftOutFaces || opaqueCubeTiles;
         }
     }
     const auto mergeable = [](const Vec3& c) {
@@ -250,7 +269,11 @@ Departures departuresOf(const Board& board, const Settings& settings, bool opaqu
     for (const Box& box : board.boxes) {
         onlyCubes = onlyCubes && !showsLabel(box, settings) && !showsOutline(box, settings);
     }
-    const Box* runBox = nullptr; // the last hidden box drawn, while nothing else was drawn since
+    // Every hidden box counts as drawn here, also one whose faces were all left out: a run
+    // the game joins across such a box is then seen as joined at the box, as its neighbours
+    // about it look the same as it does.
+    const Box* runBox = nullptr; // the last hidden box, while nothing else was drawn since
+    bool runBoxOutside = false;
     for (int i = 0; i < n; ++i) {
         const Box& box = board.boxes[static_cast<std::size_t>(i)];
         if (box.revealed) {
@@ -259,23 +282,22 @@ Departures departuresOf(const Board& board, const Settings& settings, bool opaqu
             }
             continue;
         }
-        if (faceCount[static_cast<std::size_t>(i)] == 0) {
-            continue;
-        }
-        if (opaqueCubeTiles && onlyCubes && runBox != nullptr && runBox->color == box.color &&
-            mergeable(box.color)) {
+        const bool outside = outsideTheView(box, board.drawnView);
+        if (opaqueCubeTiles && onlyCubes && runBox != nullptr && !runBoxOutside && !outside &&
+            runBox->color == box.color && mergeable(box.color)) {
             d.mergedDraws = true;
         }
         runBox = &box;
+        runBoxOutside = outside;
     }
     return d;
 }
 
-// Whether the game's picture keeps the plain one: the same bytes where nothing departs;
-// where draws were merged or shared faces left out, only isolated pixels (no two
-// 4-adjacent), each on a colour edge of the plain picture, at most 0.02 % of it.
+// Whether the game's picture keeps the plain one: the same bytes where no draws were merged,
+// faces left out or not; where draws were merged, only isolated pixels (no two 4-adjacent),
+// each on a colour edge of the plain picture, at most 0.02 % of it.
 bool keepsThePicture(const Difference& d, const Departures& departures, int width, int height) {
-    if (!departures.mergedDraws && !departures.leftOutFaces) {
+    if (!departures.mergedDraws) {
         return d.pixels == 0;
     }
     return d.adjacentPairs == 0 && d.offEdge == 0 && d.pixels * 5000 <= width * height;
@@ -399,8 +421,8 @@ TEST_P(DrawingExactness, TheGameDrawsWhatThePlainDrawingDraws) {
     EXPECT_GT(d.distinct, w * h / 50) << "the board fills part of the picture";
     const Departures departures =
         departuresOf(board(), game->settings, (atlasTexture->opaqueTopRowTiles & 0xFu) == 0xFu);
-    // Merged batches and left-out faces may move single pixels on the edge between two
-    // colours, nothing more; where neither is, not a pixel.
+    // Merged batches may move single pixels on the edge between two colours, nothing more;
+    // where none are, not a pixel, faces left out or not.
     EXPECT_TRUE(keepsThePicture(d, departures, w, h))
         << d.pixels << " differing pixels, " << d.adjacentPairs << " next to another, " << d.offEdge
         << " off a colour edge; merged draws " << departures.mergedDraws << ", left-out faces "
@@ -516,18 +538,85 @@ INSTANTIATE_TEST_SUITE_P(
               IndicatorFields, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Views that graze the block: the eye a hair off the plane of a layer of faces, so that those
+// faces are slivers, on the Complex board with one number (every box a draw of its own and
+// nothing merged), zoomed anywhere from the nearest distance out, some boxes past the view's
+// edge. Seeded, as the table below.
+class GrazingViews : public GameFixture {};
+
+TEST_F(GrazingViews, DrawWhatThePlainDrawingDraws) {
+    ASSERT_NE(atlasTexture, nullptr);
+    std::mt19937 engine(24681357);
+    const auto real = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(engine);
+    };
+    int grazing = 0;
+    for (int s = 0; s < 300; ++s) {
+        game->settings.wireframeMode = WireframeMode::None;
+        game->settings.colourblindMode = static_cast<ColourblindMode>(s % 3);
+        board().setup(8, 8, 8, 128);
+        app->newGame();
+        board().clearHover();
+        board().fitCameraRange();
+        Box& number = board().boxes[static_cast<std::size_t>((s * 37) % 512)];
+        number.revealed = true;
+        number.bombNeighbours = 1;
+        number.labelDirty = true;
+        number.updateAppearance();
+        // The eye: a hair off one of the planes x, y or z = -4 to 4, at a distance the camera
+        // allows, looking at the centre with any roll.
+        const int axis = s % 3;
+        const float plane = static_cast<float>(static_cast<int>(real(0.0f, 9.0f)) - 4);
+        const float distance = real(camera().minDistance, camera().maxDistance);
+        Vec3 eye{real(-1.0f, 1.0f), real(-1.0f, 1.0f), real(-1.0f, 1.0f)};
+        eye = normalized(eye) * distance;
+        const float along = std::sqrt(std::max(0.0f, distance * distance - plane * plane));
+        Vec3 across = eye;
+        across[axis] = 0.0f;
+        across = normalized(across) * along;
+        across[axis] = plane + real(-0.03f, 0.03f);
+        camera().eye = across;
+        const Vec3 towards = normalized(Vec3{} - camera().eye);
+        const Vec3 any = normalized(Vec3{real(-1.0f, 1.0f), real(-1.0f, 1.0f), real(-1.0f, 1.0f)});
+        camera().up = normalized(cross(cross(towards, any), towards));
+        board().markAllLabelsDirty();
+        const auto [fast, plain] =
+            drawBothWays(board(), camera(), game->settings, 640, 640, atlasTexture->textureId);
+        const Difference d = compare(fast, plain, false);
+        grazing += std::abs(camera().eye[axis] - plane) < 0.03f ? 1 : 0;
+        EXPECT_EQ(d.pixels, 0) << "view " << s << ": eye " << camera().eye.x << ", " << camera().eye.y << ", "
+                               << camera().eye.z;
+    }
+    EXPECT_EQ(grazing, 300);
+}
+
 // --- A seeded random table of played scenes ----------------------------------------------------
 
-// The scenes' seeds follow each other from the table's first seed, fixed here for CI.
-// QUORVEL_EXACTNESS_SEED=<seed> starts the table at another seed instead; given the printed
-// seed of a failing scene, the table's first scene is that scene again.
-constexpr std::uint32_t fixedTableSeed = 20261216;
+// The scenes' seeds follow each other from the table's first seed. The suite runs the table
+// from four first seeds, fixed here. QUORVEL_EXACTNESS_SEED=<seed> runs it once from that
+// seed instead (given the printed seed of a failing scene, the table's first scene is that
+// scene again), and QUORVEL_EXACTNESS_SEED=random from a seed of the random device, printed
+// (the soak runs it so).
+constexpr std::uint32_t suiteTableSeeds[] = {20261216, 7, 158, 999};
 constexpr int tableParts = 8;
 constexpr int scenesPerPart = 50;
 
-std::uint32_t tableSeed() {
-    const char* chosen = std::getenv("QUORVEL_EXACTNESS_SEED");
-    return chosen != nullptr ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : fixedTableSeed;
+// The first seed chosen from outside, if any; the same for every part of the run.
+std::optional<std::uint32_t> chosenTableSeed() {
+    static const std::optional<std::uint32_t> chosen = []() -> std::optional<std::uint32_t> {
+        const char* text = std::getenv("QUORVEL_EXACTNESS_SEED");
+        if (text == nullptr || *text == '\0') {
+            return std::nullopt;
+        }
+        if (std::strcmp(text, "random") == 0) {
+            const std::uint32_t seed = std::random_device{}();
+            std::printf("the drawing table from first seed %u; QUORVEL_EXACTNESS_SEED=%u runs it again\n",
+                        seed, seed);
+            return seed;
+        }
+        return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+    }();
+    return chosen;
 }
 
 struct WindowShape {
@@ -572,7 +661,8 @@ struct PlayedScene {
     bool seeThroughAtlas;
 };
 
-class SeededScenes : public GameFixture, public ::testing::WithParamInterface<int> {
+class SeededScenes : public GameFixture,
+                     public ::testing::WithParamInterface<std::tuple<std::uint32_t, int>> {
 protected:
     // Reveals and marks by the game's rules, on boxes the dice choose: reveals spread, marks
     // are mostly right and sometimes wrong; bombs are left alone here.
@@ -732,10 +822,17 @@ TEST_P(SeededScenes, TheGameDrawsWhatThePlainDrawingDraws) {
     const unsigned shippedId = atlasTexture->textureId;
     const std::uint16_t shippedOpaque = atlasTexture->opaqueTopRowTiles;
     ASSERT_EQ(shippedOpaque & 0xFu, 0xFu) << "the game's cube tiles are opaque";
+    ASSERT_EQ(atlasTexture->uniformRimTopRowTiles & 0xFu, 0xFu)
+        << "the game's cube tiles have one rim colour";
     const SeeThroughAtlas seeThrough = seeThroughAtlas();
     ASSERT_EQ(seeThrough.width, atlasTexture->width);
 
-    const std::uint32_t first = tableSeed() + static_cast<std::uint32_t>(GetParam() * scenesPerPart);
+    const auto [suiteSeed, part] = GetParam();
+    const std::optional<std::uint32_t> chosen = chosenTableSeed();
+    if (chosen && suiteSeed != suiteTableSeeds[0]) {
+        GTEST_SKIP() << "the table runs once, from the chosen first seed";
+    }
+    const std::uint32_t first = chosen.value_or(suiteSeed) + static_cast<std::uint32_t>(part * scenesPerPart);
     int merged = 0;
     int leftOut = 0;
     int labelBetween = 0;
@@ -785,7 +882,12 @@ TEST_P(SeededScenes, TheGameDrawsWhatThePlainDrawingDraws) {
     Callbacks::framebufferSize(app->window, 640, 640);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SeededScenes, ::testing::Range(0, tableParts),
-                         [](const auto& info) { return "Part" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Table, SeededScenes,
+                         ::testing::Combine(::testing::ValuesIn(suiteTableSeeds),
+                                            ::testing::Range(0, tableParts)),
+                         [](const auto& info) {
+                             return "FirstSeed" + std::to_string(std::get<0>(info.param)) + "Part" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 } // namespace
