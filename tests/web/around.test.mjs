@@ -2,11 +2,11 @@
 // phone a tap on a number whose bombs are all marked (its label hidden, as by default, or
 // shown), with "Tap marks" off and on; the page's choice kept across a reload, never in
 // data.bin.
-import { test, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import { mkdirSync } from "node:fs";
-import { serve, launch, openGame, temporaryFolder, frames, probe } from "./support/browser.mjs";
+import { sharedBrowser, openGame, frames, probe } from "./support/browser.mjs";
 import { GameState, boxes, clickBox, clickButton, cssPoint } from "./support/player.mjs";
 import {
   pixel5, pixel5AtRatio1, tap, tapButton, hold, recordButtonChanges, buttonChanges, tapControl,
@@ -17,26 +17,14 @@ const site = process.env.QUORVEL_TEST_SITE_DIR;
 const shots = process.env.QUORVEL_SHOTS_DIR;
 const seed = 7;
 
-let shared = null;
-after(async () => {
-  if (shared) {
-    await shared.browser.close();
-    await shared.server.close();
-    await shared.profile.remove();
-  }
-});
+const freshContext = sharedBrowser("quorvel-around-");
 
 // A fresh browser context (its own storage) of one shared browser; body gets the page and a
 // way to open the game again in the same context.
 async function withGame(body, { device = null } = {}) {
   mkdirSync(shots, { recursive: true });
-  if (!shared) {
-    const server = await serve(site);
-    const profile = await temporaryFolder("quorvel-around-");
-    shared = { server, profile, browser: await launch(profile.folder) };
-  }
-  const context = await shared.browser.createBrowserContext();
-  const url = `${shared.server.url}?seed=${seed}`;
+  const { context, origin } = await freshContext();
+  const url = `${origin}?seed=${seed}`;
   try {
     await body(await openGame(context, url, undefined, device), () => openGame(context, url, undefined, device));
   } finally {

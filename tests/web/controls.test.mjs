@@ -3,36 +3,24 @@
 // viewport from the Fold's narrow screen to a tablet, both ways up, More open or shut; clear
 // of notches (safe-area insets given by the emulation); Full screen where the browser offers
 // it; no control keeps the keyboard focus; the names and states assistive technology reads.
-import { test, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import { mkdirSync } from "node:fs";
-import { serve, launch, openGame, preparePage, temporaryFolder, frames, probe } from "./support/browser.mjs";
+import { sharedBrowser, openGame, preparePage, frames, probe } from "./support/browser.mjs";
 import { pixel5, pixel5Sideways, tapButton, tapControl, hold, sleep } from "./support/touch.mjs";
 
 const site = process.env.QUORVEL_TEST_SITE_DIR;
 const shots = process.env.QUORVEL_SHOTS_DIR;
 const seed = 7;
 
-let shared = null;
-after(async () => {
-  if (shared) {
-    await shared.browser.close();
-    await shared.server.close();
-    await shared.profile.remove();
-  }
-});
+const freshContext = sharedBrowser("quorvel-controls-");
 
 async function withPhone(body, { device = phone(393, 851), beforeLoad = null } = {}) {
   mkdirSync(shots, { recursive: true });
-  if (!shared) {
-    const server = await serve(site);
-    const profile = await temporaryFolder("quorvel-controls-");
-    shared = { server, profile, browser: await launch(profile.folder) };
-  }
-  const context = await shared.browser.createBrowserContext();
+  const { context, origin } = await freshContext();
   try {
-    const url = `${shared.server.url}?seed=${seed}`;
+    const url = `${origin}?seed=${seed}`;
     let page;
     if (beforeLoad) {
       page = await preparePage(context, url, undefined, device);

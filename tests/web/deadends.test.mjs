@@ -5,23 +5,12 @@
 // a reload is there after it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, openGame, preparePage, temporaryFolder, frames, probe, storageSettled, storageWrites } from "./support/browser.mjs";
+import { withBrowser as withTestBrowser, openGame, preparePage, frames, probe, storageSettled, storageWrites } from "./support/browser.mjs";
 import { clickButton, cssPoint } from "./support/player.mjs";
 
 const site = process.env.QUORVEL_TEST_SITE_DIR;
 
-async function withBrowser(body) {
-  const server = await serve(site);
-  const profile = await temporaryFolder("quorvel-deadends-");
-  const browser = await launch(profile.folder);
-  try {
-    await body({ url: `${server.url}?seed=7`, browser });
-  } finally {
-    await browser.close();
-    await server.close();
-    await profile.remove();
-  }
-}
+const withBrowser = (body) => withTestBrowser("quorvel-deadends-", body);
 
 async function shownMessage(page) {
   await page.waitForSelector("#message:not([hidden])", { timeout: 30000 });

@@ -9,7 +9,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { serve, launch, preparePage, temporaryFolder, frames, probe, storageSettled, storageWrites, canvasShot } from "./support/browser.mjs";
+import { withBrowser as withTestBrowser, preparePage, frames, probe, storageSettled, storageWrites, canvasShot } from "./support/browser.mjs";
 import { GameState, boxes, clickBox, clickButton, cssPoint, startSimpleGame } from "./support/player.mjs";
 import { pixel5AtRatio1, tap, hold, sleep } from "./support/touch.mjs";
 import { differingPixels, maskedCopies } from "./support/images.mjs";
@@ -17,18 +17,7 @@ import { differingPixels, maskedCopies } from "./support/images.mjs";
 const site = process.env.QUORVEL_TEST_SITE_DIR;
 const shots = process.env.QUORVEL_SHOTS_DIR ?? path.join(process.cwd(), "shots");
 
-async function withBrowser(body) {
-  const server = await serve(site);
-  const profile = await temporaryFolder("quorvel-picture-");
-  const browser = await launch(profile.folder);
-  try {
-    await body({ url: `${server.url}?seed=7`, browser });
-  } finally {
-    await browser.close();
-    await server.close();
-    await profile.remove();
-  }
-}
+const withBrowser = (body) => withTestBrowser("quorvel-picture-", body);
 
 // IndexedDB refusing every write as a full quota does: the copy's transaction aborts. Reads
 // still answer. window.refuseWrites = false lets writes through again.

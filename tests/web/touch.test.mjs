@@ -3,11 +3,11 @@
 // marks, a drag turns the camera, a pinch zooms, the page's controls send the game's keys,
 // the audio starts on a tap, and upright and sideways the game gets a canvas that shows the
 // whole block.
-import { test, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import { mkdirSync } from "node:fs";
-import { serve, launch, openGame, temporaryFolder, frames, probe } from "./support/browser.mjs";
+import { withBrowser, sharedBrowser, openGame, frames, probe } from "./support/browser.mjs";
 import { GameState, boxes, cssPoint } from "./support/player.mjs";
 import {
   pixel5, pixel5AtRatio1, pixel5Sideways, tap, tapButton, hold, drag, pinch, recordButtonChanges, buttonChanges, tapControl, sleep,
@@ -19,38 +19,18 @@ const seed = 7;
 
 // One browser serves the tests that need no flags of their own, each in a fresh context of
 // its own (its own storage), which saves a launch per test.
-let shared = null;
-after(async () => {
-  if (shared) {
-    await shared.browser.close();
-    await shared.server.close();
-    await shared.profile.remove();
-  }
-});
+const freshContext = sharedBrowser("quorvel-touch-");
 
 async function withPhone(body, { args = [], device = pixel5 } = {}) {
   mkdirSync(shots, { recursive: true });
   if (args.length > 0) {
-    const server = await serve(site);
-    const profile = await temporaryFolder("quorvel-touch-");
-    const browser = await launch(profile.folder, args);
-    try {
-      await body(await openGame(browser, `${server.url}?seed=${seed}`, undefined, device));
-    } finally {
-      await browser.close();
-      await server.close();
-      await profile.remove();
-    }
+    await withBrowser("quorvel-touch-", async ({ url, browser }) => body(await openGame(browser, url, undefined, device)),
+      { seed, args });
     return;
   }
-  if (!shared) {
-    const server = await serve(site);
-    const profile = await temporaryFolder("quorvel-touch-");
-    shared = { server, profile, browser: await launch(profile.folder) };
-  }
-  const context = await shared.browser.createBrowserContext();
+  const { context, origin } = await freshContext();
   try {
-    await body(await openGame(context, `${shared.server.url}?seed=${seed}`, undefined, device));
+    await body(await openGame(context, `${origin}?seed=${seed}`, undefined, device));
   } finally {
     await context.close();
   }

@@ -5,6 +5,7 @@ import { createServer } from "node:http";
 import { readFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { after } from "node:test";
 import puppeteer from "puppeteer-core";
 
 const types = {
@@ -162,4 +163,42 @@ export async function probe(page) {
 export async function canvasShot(page, file) {
   const canvas = await page.$("#canvas");
   return canvas.screenshot(file ? { path: file } : {});
+}
+
+// A server for the site under test, a browser on a profile of its own and the seeded page's
+// address, for one test (body gets { url, browser }); all of it goes when body ends.
+export async function withBrowser(prefix, body, { seed = 7, args = [] } = {}) {
+  const server = await serve(process.env.QUORVEL_TEST_SITE_DIR);
+  const profile = await temporaryFolder(prefix);
+  const browser = await launch(profile.folder, args);
+  try {
+    await body({ url: `${server.url}?seed=${seed}`, browser });
+  } finally {
+    await browser.close();
+    await server.close();
+    await profile.remove();
+  }
+}
+
+// One browser for the tests of a file that need no flags of their own, started at the first
+// call of the function returned: each call gets a fresh context of it (its own storage) and
+// the server's address, which saves a launch per test. The browser goes when the file's
+// tests end.
+export function sharedBrowser(prefix) {
+  let shared = null;
+  after(async () => {
+    if (shared) {
+      await shared.browser.close();
+      await shared.server.close();
+      await shared.profile.remove();
+    }
+  });
+  return async () => {
+    if (!shared) {
+      const server = await serve(process.env.QUORVEL_TEST_SITE_DIR);
+      const profile = await temporaryFolder(prefix);
+      shared = { server, profile, browser: await launch(profile.folder) };
+    }
+    return { context: await shared.browser.createBrowserContext(), origin: shared.server.url };
+  };
 }
