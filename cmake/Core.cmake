@@ -32,7 +32,7 @@ function(quorvel_core platform)
     add_library(quorvel_core STATIC ${sources})
     target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_compile_features(quorvel_core PUBLIC cxx_std_20)
-    # What --version prints.
+    # The version --version prints and the main menu shows.
     target_compile_definitions(quorvel_core PRIVATE QUORVEL_VERSION="${PROJECT_VERSION}")
     target_link_libraries(quorvel_core PRIVATE quorvel_warnings)
 endfunction()

@@ -38,9 +38,11 @@ add_custom_command(
     VERBATIM)
 add_custom_target(resources ALL DEPENDS ${QUORVEL_RESOURCES_DIR}/textures.tga ${QUORVEL_WINDOWS_ICON})
 
+# The manifest's assembly version and the resource's version numbers are the project's version.
+configure_file(${CMAKE_SOURCE_DIR}/dist/windows/quorvel.manifest.in ${CMAKE_BINARY_DIR}/quorvel.manifest @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/dist/windows/quorvel.rc.in ${CMAKE_BINARY_DIR}/quorvel.rc @ONLY)
 set_property(SOURCE ${CMAKE_BINARY_DIR}/quorvel.rc APPEND PROPERTY OBJECT_DEPENDS
-             ${QUORVEL_WINDOWS_ICON} ${CMAKE_SOURCE_DIR}/dist/windows/quorvel.manifest)
+             ${QUORVEL_WINDOWS_ICON} ${CMAKE_BINARY_DIR}/quorvel.manifest)
 add_executable(quorvel WIN32 src/app/main.cpp ${CMAKE_BINARY_DIR}/quorvel.rc)
 target_link_libraries(quorvel PRIVATE quorvel_core)
 set_target_properties(quorvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -25,7 +25,7 @@ MainMenuView::MainMenuView(Application& app)
     if (Program::canClose) {
         buttons.push_back(&exitButton);
     }
-    versionLabel.setText("Version 1.0.0");
+    versionLabel.setText("Version " QUORVEL_VERSION);
     labels.push_back(&versionLabel);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/RecordsView.h"
 
 #include "app/Application.h"
+#include "gui/DifficultyMenuView.h"
 #include "gui/TimeFormat.h"
 
 #include <algorithm>
@@ -13,13 +14,13 @@ RecordsView::RecordsView(Application& app)
       simpleLabel(app.resources), simpleTimeLabel(app.resources) {
     recordsLabel.setText("Records");
     labels.push_back(&recordsLabel);
-    simpleLabel.setText("Simple");
+    simpleLabel.setText(difficulties[0].name);
     labels.push_back(&simpleLabel);
     labels.push_back(&simpleTimeLabel);
-    mediumLabel.setText("Medium");
+    mediumLabel.setText(difficulties[1].name);
     labels.push_back(&mediumLabel);
     labels.push_back(&mediumTimeLabel);
-    complexLabel.setText("Complex");
+    complexLabel.setText(difficulties[2].name);
     labels.push_back(&complexLabel);
     labels.push_back(&complexTimeLabel);
     backButton.setText("Back");

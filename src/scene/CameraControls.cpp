@@ -134,10 +134,5 @@ void Application::homeView() {
     camera.reset();
     camera.yawBy(30.0f);
     camera.pitchBy(-30.0f);
-    for (Box& box : board.boxes) {
-        if (box.revealed) {
-            box.labelDirty = true;
-        }
-        box.updateAppearance();
-    }
+    refreshAllBoxes();
 }

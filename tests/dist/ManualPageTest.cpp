@@ -52,7 +52,7 @@ Controls readmeControls() {
 Controls manualControls() {
     Controls controls;
     bool inSection = false;
-    for (const std::string& line : lines(std::string(QUORVEL_SOURCE_DIR) + "/dist/quorvel.6")) {
+    for (const std::string& line : lines(std::string(QUORVEL_BUILD_DIR) + "/dist/quorvel.6")) {
         if (line.rfind(".SH ", 0) == 0) {
             inSection = line == ".SH CONTROLS";
         } else if (!inSection || line == ".TP") {

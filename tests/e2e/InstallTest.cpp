@@ -107,7 +107,7 @@ TEST(Install, APrefixInstallIsARunnableDesktopProgram) {
 // no screenshots while the project has no web address to give them.
 TEST(Install, TheMetainfoNamesTheControlsAndDescribesTheRelease) {
     const std::string xml =
-        runText({"cat", std::string(QUORVEL_SOURCE_DIR) + "/dist/com.ostrebind.Quorvel.metainfo.xml"});
+        runText({"cat", std::string(QUORVEL_BUILD_DIR) + "/dist/com.ostrebind.Quorvel.metainfo.xml"});
     // What lies between <tag and </tag>, or nothing.
     const auto element = [&](const std::string& tag) {
         const std::size_t start = xml.find("<" + tag);
