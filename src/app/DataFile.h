@@ -37,6 +37,10 @@ enum Field : unsigned {
 inline constexpr unsigned optionFields = (1u << SimpleTimeField) - 1;
 inline constexpr unsigned timeFields = ((1u << FieldCount) - 1) & ~optionFields;
 
+// data.bin's path in a data folder (which ends in its separator).
+inline std::string pathIn(const std::string& dataFolder) {
+    return dataFolder + "data.bin";
+}
 // Beside data.bin's final target; it only ever holds the lock, and stays.
 inline constexpr const char* lockFileName = "data.bin.lock";
 // How long a save on the calling thread waits for another copy's save.
@@ -90,7 +94,7 @@ struct Snapshot {
     // Set by the save that landed: the bytes it wrote.
     std::vector<unsigned char> written;
 
-    std::string path() const { return dataFolder + "data.bin"; }
+    std::string path() const { return pathIn(dataFolder); }
     // Nothing of this copy is still to be written.
     bool holdsNothing() const { return changed == 0 && !fileWanted; }
 };

@@ -205,7 +205,7 @@ void SaveWriter::work(std::shared_ptr<Shared> shared) {
 
         // The folders may have been deleted while the game ran.
         Folders::makeFolderChain(folder);
-        Files::FileSave file(folder + "data.bin");
+        Files::FileSave file(DataFile::pathIn(folder));
         Files::FileSave::Lock lock = file.lock(DataFile::lockFileName, 0.0);
         std::string problem = file.failure();
         hold.lock();

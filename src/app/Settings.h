@@ -90,7 +90,7 @@ struct Settings {
     // The 53-byte file image of the stored part.
     std::vector<unsigned char> fileImage() const;
 
-    std::string dataFilePath() const { return dataFolder + "data.bin"; }
+    std::string dataFilePath() const { return DataFile::pathIn(dataFolder); }
 
     // Tells the next saves that the player changed this stored value, even when it is now
     // back where it was: it goes into the file over what another copy stored, until a save

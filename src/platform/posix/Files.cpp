@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/common/TemporaryName.h"
 
 #include <cerrno>
 #include <chrono>
@@ -237,7 +238,7 @@ FileSave::Replace FileSave::replace(const std::vector<unsigned char>& bytes, Bef
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = state->name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
+        temporary = temporaryName(state->name, static_cast<unsigned long>(::getpid()), ++counter);
         fd = retried([&] {
             return ::openat(state->folder, temporary.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
@@ -307,23 +308,6 @@ bool isShared(int folder) {
     return false;
 }
 
-// The process id in "<name>.<pid>.<counter>.tmp", or 0 when the name is not of that form.
-pid_t leftoverOwner(const std::string& file, const std::string& name) {
-    const std::string suffix = ".tmp";
-    if (file.size() <= name.size() + 1 + suffix.size() || file.compare(0, name.size(), name) != 0 ||
-        file[name.size()] != '.' || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        return 0;
-    }
-    const std::string middle = file.substr(name.size() + 1, file.size() - name.size() - 1 - suffix.size());
-    const std::size_t dot = middle.find('.');
-    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
-        middle.find_first_not_of("0123456789.") != std::string::npos ||
-        middle.find('.', dot + 1) != std::string::npos || dot > 9) {
-        return 0;
-    }
-    return static_cast<pid_t>(std::stol(middle.substr(0, dot)));
-}
-
 } // namespace
 
 void removeOwnTemporaryFiles(const std::string& path) {
@@ -343,7 +327,7 @@ void removeOwnTemporaryFiles(const std::string& path) {
     }
     while (const dirent* entry = ::readdir(folder)) {
         const std::string file = entry->d_name;
-        if (leftoverOwner(file, name) == ::getpid()) {
+        if (temporaryOwner(file, name) == static_cast<unsigned long>(::getpid())) {
             ::unlinkat(::dirfd(folder), file.c_str(), 0);
         }
     }
@@ -367,7 +351,7 @@ void FileSave::removeLeftovers(double olderThanSeconds) {
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(folder)) {
         const std::string file = entry->d_name;
-        const pid_t owner = leftoverOwner(file, state->name);
+        const auto owner = static_cast<pid_t>(temporaryOwner(file, state->name));
         struct stat info {};
         if (owner <= 0 || owner == ::getpid() ||
             ::fstatat(state->folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||

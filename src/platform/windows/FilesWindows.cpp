@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/common/TemporaryName.h"
 #include "platform/windows/TextWindows.h"
 
 #include <windows.h>
@@ -11,13 +12,13 @@
 
 namespace {
 
-// A new file beside target that no other save uses: the process id and a counter in its name,
-// created only if no file of that name exists.
+// A new file beside target that no other save uses (see temporaryName), created only if no
+// file of that name exists.
 HANDLE createTemporary(const std::wstring& target, std::wstring& name) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++counter) +
-               L".tmp";
+        name = TextWindows::wide(
+            Files::temporaryName(TextWindows::utf8(target), GetCurrentProcessId(), ++counter));
         // Delete sharing only: the close may remove a save it gave up while the writer still
         // has the file open.
         const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -381,14 +382,15 @@ void removeOwnTemporaryFiles(const std::string& path) {
     }
     const std::size_t slash = target.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    const std::string name = TextWindows::utf8(target.substr(folder.size()));
     WIN32_FIND_DATAW found{};
-    const HANDLE search =
-        FindFirstFileW((target + L"." + std::to_wstring(GetCurrentProcessId()) + L".*.tmp").c_str(), &found);
+    const HANDLE search = FindFirstFileW((target + L".*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            temporaryOwner(TextWindows::utf8(found.cFileName), name) == GetCurrentProcessId()) {
             DeleteFileW((folder + found.cFileName).c_str());
         }
     } while (FindNextFileW(search, &found) != 0);
@@ -399,9 +401,9 @@ void FileSave::removeLeftovers(double olderThanSeconds) {
     if (state->target.empty() || isShared(state->folder)) {
         return;
     }
-    const std::wstring name = state->target.substr(state->folder.size());
+    const std::string name = TextWindows::utf8(state->target.substr(state->folder.size()));
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((state->target + L".*.tmp").c_str(), &found);
+    const HANDLE search = FindFirstFileW((state->target + L".*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -412,17 +414,11 @@ void FileSave::removeLeftovers(double olderThanSeconds) {
     };
     const unsigned long long now = ticks(nowTime);
     do {
-        // "<name>.<process id>.<counter>.tmp"
         const std::wstring file = found.cFileName;
-        const std::wstring middle = file.substr(name.size() + 1, file.size() - name.size() - 1 - 4);
-        const std::size_t dot = middle.find(L'.');
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || dot == 0 ||
-            dot == std::wstring::npos || dot > 9 ||
-            middle.find_first_not_of(L"0123456789.") != std::wstring::npos ||
-            middle.find(L'.', dot + 1) != std::wstring::npos || dot + 1 == middle.size()) {
+        const DWORD owner = static_cast<DWORD>(temporaryOwner(TextWindows::utf8(file), name));
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || owner == 0) {
             continue;
         }
-        const DWORD owner = static_cast<DWORD>(std::stoul(middle.substr(0, dot)));
         const double age = static_cast<double>(now - ticks(found.ftLastWriteTime)) / 1e7;
         if (owner != GetCurrentProcessId() && age >= olderThanSeconds && processGone(owner)) {
             DeleteFileW((state->folder + file).c_str());
