@@ -74,7 +74,8 @@ add_custom_target(web_icons DEPENDS ${QUORVEL_WEB_ICON_FILES})
 # A page of the game in folder: <name>.js and .wasm, the media (quorvel.data, above), and
 # the page's own files: index.html (from dist/web) loading page.js, which loads <name>.js;
 # the manifest, the service worker and the icons. page.js is the page's parts from
-# src/platform/web/page/ joined in one function, in QUORVEL_PAGE_PARTS's order. emscripten's glue is minified further with
+# src/platform/web/page/ joined in one function, in QUORVEL_PAGE_PARTS's order, and minified
+# as the glue is. emscripten's glue is minified further with
 # terser (names inside functions, dead code; the globals the page and its tests reach stay).
 # settings is a JavaScript object of the page's settings over its defaults ({} for the
 # site). The last step names the worker's cache for every file in the folder (not the
@@ -123,8 +124,10 @@ function(quorvel_page target folder settings)
         COMMAND ${CMAKE_COMMAND} -DOUTPUT=${folder}/page.js -DFACTS=${QUORVEL_PAGE_FACTS}
                 "-DPARTS=${QUORVEL_PAGE_PARTS}"
                 -P ${CMAKE_SOURCE_DIR}/cmake/PageScript.cmake
+        COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+                ${QUORVEL_TERSER} ${folder}/page.js --compress --mangle -o ${folder}/page.js
         DEPENDS ${QUORVEL_PAGE_FACTS} ${QUORVEL_PAGE_PARTS} ${CMAKE_SOURCE_DIR}/cmake/PageScript.cmake
-        COMMENT "Joining the page's script of ${target}"
+        COMMENT "Joining and minifying the page's script of ${target}"
         VERBATIM)
     configure_file(${CMAKE_SOURCE_DIR}/dist/web/quorvel.webmanifest ${folder}/quorvel.webmanifest COPYONLY)
     set(copies ${folder}/quorvel.data)
