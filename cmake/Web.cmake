@@ -19,7 +19,7 @@ quorvel_core(web)
 target_link_libraries(quorvel_core PUBLIC Vorbis::vorbisfile)
 # GLFW 3 on the canvas, the game's immediate-mode GL on WebGL through the page's own layer
 # (src/platform/web/GlWeb.cpp) and OpenAL on WebAudio. The page keeps the data folder in
-# IndexedDB with its own code (GameMainWeb.js).
+# IndexedDB with its own code (src/platform/web/page/DataStore.js).
 target_link_options(quorvel_core PUBLIC -sUSE_GLFW=3 -lopenal -sALLOW_MEMORY_GROWTH=1)
 
 set(QUORVEL_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
@@ -39,7 +39,7 @@ find_program(QUORVEL_ZOPFLIPNG zopflipng REQUIRED)
 set(QUORVEL_HOST_ICONS ${QUORVEL_HOST_BUILD_DIR}/icons)
 
 # The media as the page downloads them: one gzip file of every file of Resources/ (the page
-# unpacks it into /Resources/ of its file system, GameMainWeb.js), a third of the size of
+# unpacks it into /Resources/ of its file system, GameModulePre.js), a third of the size of
 # emscripten's LZ4 package, which hosts rarely compress further.
 set(QUORVEL_WEB_MEDIA ${CMAKE_BINARY_DIR}/quorvel.data)
 add_custom_command(
@@ -72,27 +72,63 @@ endforeach()
 add_custom_target(web_icons DEPENDS ${QUORVEL_WEB_ICON_FILES})
 
 # A page of the game in folder: <name>.js and .wasm, the media (quorvel.data, above), and
-# the page's own files from dist/web: index.html loading page.js, which loads <name>.js; the
-# manifest, the service worker and the icons. emscripten's glue is minified further with
+# the page's own files: index.html (from dist/web) loading page.js, which loads <name>.js;
+# the manifest, the service worker and the icons. page.js is the page's parts from
+# src/platform/web/page/ joined in one function, in QUORVEL_PAGE_PARTS's order, and minified
+# as the glue is. emscripten's glue is minified further with
 # terser (names inside functions, dead code; the globals the page and its tests reach stay).
 # settings is a JavaScript object of the page's settings over its defaults ({} for the
 # site). The last step names the worker's cache for every file in the folder (not the
 # screenshots in its subfolder, which only the install dialog shows).
+# The page's facts (facts.js: option defaults, the Camera Drag Button values, the controls'
+# browser key codes, the storage wait), written from the game's own definitions by
+# tools/PageFacts.cpp, built here and run under node; page.js begins with them.
+add_executable(quorvel_page_facts tools/PageFacts.cpp)
+target_link_libraries(quorvel_page_facts PRIVATE quorvel_core quorvel_warnings)
+target_link_options(quorvel_page_facts PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1)
+set_target_properties(quorvel_page_facts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(QUORVEL_PAGE_FACTS ${CMAKE_BINARY_DIR}/facts.js)
+add_custom_command(
+    OUTPUT ${QUORVEL_PAGE_FACTS}
+    COMMAND ${QUORVEL_NODE} ${CMAKE_BINARY_DIR}/tools/quorvel_page_facts.js > ${QUORVEL_PAGE_FACTS}
+    DEPENDS quorvel_page_facts
+    COMMENT "Writing the page's facts"
+    VERBATIM)
+add_custom_target(page_facts DEPENDS ${QUORVEL_PAGE_FACTS})
+
+set(QUORVEL_PAGE_PARTS)
+foreach(part Loading LostPicture GameModule CanvasFitting ServiceWorker Mouse PageChoices Touch Controls)
+    list(APPEND QUORVEL_PAGE_PARTS ${CMAKE_SOURCE_DIR}/src/platform/web/page/${part}.js)
+endforeach()
 function(quorvel_page target folder settings)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
-    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1
-                        "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/GameMainWeb.js")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/GameMainWeb.js)
+    # The game's script begins with the page's facts too (the store's storage wait).
+    set(pre ${QUORVEL_PAGE_FACTS} ${CMAKE_SOURCE_DIR}/src/platform/web/GameModulePre.js
+            ${CMAKE_SOURCE_DIR}/src/platform/web/page/DataStore.js)
+    target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1)
+    foreach(file ${pre})
+        target_link_options(${target} PRIVATE "SHELL:--pre-js ${file}")
+    endforeach()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
                 ${QUORVEL_TERSER} ${folder}/${target}.js --compress --mangle -o ${folder}/${target}.js
         COMMENT "Minifying ${target}.js"
         VERBATIM)
-    add_dependencies(${target} resources web_media web_icons)
+    add_dependencies(${target} resources web_media web_icons page_facts)
     set(QUORVEL_PAGE_SCRIPT ${target}.js)
     set(QUORVEL_PAGE_SETTINGS "${settings}")
     configure_file(${CMAKE_SOURCE_DIR}/dist/web/index.html ${folder}/index.html @ONLY)
-    configure_file(${CMAKE_SOURCE_DIR}/dist/web/page.js ${folder}/page.js COPYONLY)
+    add_custom_command(
+        OUTPUT ${folder}/page.js
+        COMMAND ${CMAKE_COMMAND} -DOUTPUT=${folder}/page.js -DFACTS=${QUORVEL_PAGE_FACTS}
+                "-DPARTS=${QUORVEL_PAGE_PARTS}"
+                -P ${CMAKE_SOURCE_DIR}/cmake/PageScript.cmake
+        COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+                ${QUORVEL_TERSER} ${folder}/page.js --compress --mangle -o ${folder}/page.js
+        DEPENDS ${QUORVEL_PAGE_FACTS} ${QUORVEL_PAGE_PARTS} ${CMAKE_SOURCE_DIR}/cmake/PageScript.cmake
+        COMMENT "Joining and minifying the page's script of ${target}"
+        VERBATIM)
     configure_file(${CMAKE_SOURCE_DIR}/dist/web/quorvel.webmanifest ${folder}/quorvel.webmanifest COPYONLY)
     set(copies ${folder}/quorvel.data)
     foreach(icon ${QUORVEL_WEB_ICON_FILES})

@@ -1,7 +1,7 @@
 // Packs the game's media for the page: every file of the Resources folder, in name order, as
 // a 4-byte little-endian name length, the name, a 4-byte little-endian size and the bytes,
 // the whole gzip-compressed (no name or time in its header, so the same media give the same
-// file). The page unpacks it into /Resources/ (src/platform/web/GameMainWeb.js).
+// file). The page unpacks it into /Resources/ (src/platform/web/GameModulePre.js).
 // Usage: node scripts/web-media.mjs <Resources folder> <output file>
 import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { gzipSync, constants } from "node:zlib";

@@ -128,17 +128,20 @@ void pageFrame(void* argument) {
 
 } // namespace
 
-// What the page asks of the game (dist/web/page.js and Module.storage in GameMainWeb.js).
+// What the page asks of the game (src/platform/web/page/, and Module.storage in page/DataStore.js).
 extern "C" {
 
-// The drag threshold in the canvas's pixels, which are the game's framebuffer pixels.
+// The drag threshold in the canvas's pixels, which are the game's framebuffer pixels (the
+// default before the game is up).
 EMSCRIPTEN_KEEPALIVE int quorvelDragThreshold() {
-    return theApplication != nullptr ? theApplication->settings->dragThreshold : 25;
+    return theApplication != nullptr ? theApplication->settings->dragThreshold : Settings{}.dragThreshold;
 }
 
-// The Camera Drag Button option: 0 left, 1 right, 2 both, 3 none.
+// The Camera Drag Button option, as its CameraDragButton value (the default before the game
+// is up).
 EMSCRIPTEN_KEEPALIVE int quorvelCameraDragButton() {
-    return theApplication != nullptr ? static_cast<int>(theApplication->settings->cameraDragButton) : 2;
+    return static_cast<int>(theApplication != nullptr ? theApplication->settings->cameraDragButton
+                                                      : Settings{}.cameraDragButton);
 }
 
 // Whether the camera is in the Free mode, where it rolls.

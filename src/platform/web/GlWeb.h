@@ -68,16 +68,6 @@ void clear(GLbitfield mask);
 void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void polygonMode(GLenum face, GLenum mode);
 
-// GL 1.1 vertex arrays in the page's memory, drawn as the batch glBegin and glEnd would give
-// (positions, texture coordinates and colours as floats, colours also as unsigned bytes).
-void enableClientState(GLenum array);
-void disableClientState(GLenum array);
-void vertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
-void texCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
-void colorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer);
-void drawArrays(GLenum mode, GLint first, GLsizei count);
-void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
-
 // Draws what the frame has kept: the page calls it at the end of each page frame, before the
 // browser shows the canvas.
 void finishFrame();
@@ -139,12 +129,5 @@ bool faultless();
 #define glClear GlWeb::clear
 #define glViewport GlWeb::viewport
 #define glPolygonMode GlWeb::polygonMode
-#define glEnableClientState GlWeb::enableClientState
-#define glDisableClientState GlWeb::disableClientState
-#define glVertexPointer GlWeb::vertexPointer
-#define glTexCoordPointer GlWeb::texCoordPointer
-#define glColorPointer GlWeb::colorPointer
-#define glDrawArrays GlWeb::drawArrays
-#define glDrawElements GlWeb::drawElements
 #define glfwSwapBuffers GlWeb::swapBuffers
 #endif

@@ -5,7 +5,7 @@
 
 namespace Storage {
 
-// The page's side of all three lives in GameMainWeb.js (Module.storage).
+// The page's side of all three lives in page/DataStore.js (Module.storage).
 
 void mount(const std::string& folder) {
     EM_ASM(Module.storage.mount(UTF8ToString($0)), folder.c_str());
