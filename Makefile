@@ -7,6 +7,15 @@
 BUILD = build
 XVFB = xvfb-run -a -s "-screen 0 1600x1200x24 -noreset"
 
+# Each preset's build folder, and `$(call configure,<preset>)`: configures that preset the
+# first time only (afterwards ninja reruns CMake itself when a CMakeLists.txt changes).
+default_dir = $(BUILD)
+sanitize_dir = build-sanitize
+fuzz_dir = build-fuzz
+windows_dir = $(WINDOWS_BUILD)/game
+web_dir = $(WEB_BUILD)/game
+configure = @if [ ! -f $($(1)_dir)/build.ninja ]; then cmake --preset $(1); fi
+
 .PHONY: run test build setup clean format sanitize soak fuzz bench windows web web-site bench-web serve-web
 
 run: build
@@ -16,23 +25,22 @@ test: build
 	$(XVFB) ctest --preset default
 
 build: setup
-	@if [ ! -f build/build.ninja ]; then cmake --preset default; fi
+	$(call configure,default)
 	cmake --build --preset default
 
 # Speed and memory of the game, as one table (frames at 640 x 640 under Xvfb, llvmpipe on one
 # thread, no audio device). The benchmarks belong to the default build, so they measure the
 # game as it is built for players; the bench preset builds them and the programs they start.
 bench: setup
-	@if [ ! -f build/build.ninja ]; then cmake --preset default; fi
+	$(call configure,default)
 	cmake --build --preset bench
-	cd $(BUILD) && LP_NUM_THREADS=1 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1600x1200x24" \
-		./bench/quorvel_bench
+	cd $(BUILD) && LP_NUM_THREADS=1 ALSOFT_DRIVERS=null $(XVFB) ./bench/quorvel_bench
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, all but the
 # end-to-end ones (label e2e): those run ordinary programs (xdotool, ImageMagick, cmake)
 # beside the game, which must not inherit the sanitizer runtime.
 sanitize: setup
-	@if [ ! -f build-sanitize/build.ninja ]; then cmake --preset sanitize; fi
+	$(call configure,sanitize)
 	cmake --build --preset sanitize
 	$(XVFB) ctest --preset sanitize
 
@@ -41,19 +49,16 @@ sanitize: setup
 # build (live blocks and bytes of operator new, GL textures, audio buffers). The seed
 # is printed; SOAK_SEED=<seed> plays the same game again. The normal build also draws the
 # exactness table's 400 scenes from a random first seed, printed;
-# QUORVEL_EXACTNESS_SEED=<seed> draws them again.
+# QUORVEL_EXACTNESS_SEED=<seed> draws them again. The soak presets carry the settings.
 soak:
-	cd build-sanitize && LP_NUM_THREADS=1 \
-		ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -V -L soak
-	cd $(BUILD) && LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -V -L soak
+	$(XVFB) ctest --preset soak-sanitize
+	$(XVFB) ctest --preset soak
 
 # The readers under libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer), each for
 # FUZZ_SECONDS from the checked-in corpora; see scripts/fuzz.sh.
 FUZZ_SECONDS ?= 50
 fuzz: setup
-	@if [ ! -f build-fuzz/build.ninja ]; then cmake --preset fuzz; fi
+	$(call configure,fuzz)
 	cmake --build --preset fuzz
 	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
@@ -67,10 +72,10 @@ setup:
 WINDOWS_BUILD = build-windows
 windows: setup
 	@bash scripts/setup.sh scripts/apt-packages-windows.txt
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset default; fi
+	$(call configure,default)
 	cmake --build --preset default --target resources
 	bash scripts/windows-deps.sh $(WINDOWS_BUILD)/deps
-	@if [ ! -f $(WINDOWS_BUILD)/game/build.ninja ]; then cmake --preset windows; fi
+	$(call configure,windows)
 	cmake --build --preset windows
 	cd $(WINDOWS_BUILD)/game && cpack
 	bash scripts/windows-test.sh $(WINDOWS_BUILD)/game
@@ -84,17 +89,17 @@ windows: setup
 # a late game's.
 WEB_BUILD = build-web
 web: web-site
-	bash scripts/web-test.sh $(WEB_BUILD)/game
+	cd $(WEB_BUILD)/game && ctest --output-on-failure --timeout 600
 
 web-site: setup
 	@bash scripts/setup.sh scripts/apt-packages-web.txt
 	@command -v npm >/dev/null 2>&1 || bash scripts/setup.sh scripts/apt-packages-npm.txt
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset default; fi
+	$(call configure,default)
 	cmake --build --preset default --target resources quorvel quorvel_seeded
 	bash scripts/web-deps.sh $(WEB_BUILD)/deps
 	@if [ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]; then \
 		npm ci --prefix tests/web --no-audit --no-fund; fi
-	@if [ ! -f $(WEB_BUILD)/game/build.ninja ]; then cmake --preset web; fi
+	$(call configure,web)
 	cmake --build --preset web
 
 # The page's cost per frame in headless Chromium (bench/web/bench.mjs): main-thread CPU,

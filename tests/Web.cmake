@@ -19,7 +19,7 @@ set_tests_properties(web.logic PROPERTIES LABELS "node;logic")
 
 # The seeded game's test page: never part of the site or its zip.
 set(QUORVEL_TEST_SITE_DIR ${CMAKE_BINARY_DIR}/test-site)
-add_executable(quorvel_seeded tools/seeded_page.cpp)
+add_executable(quorvel_seeded programs/seeded_page.cpp)
 target_link_libraries(quorvel_seeded PRIVATE quorvel_core quorvel_warnings)
 # Its wait for a stalled download is short, so that the tests of one take seconds.
 quorvel_page(quorvel_seeded ${QUORVEL_TEST_SITE_DIR} "{ downloadStall: 3000 }")

@@ -58,7 +58,7 @@ set_tests_properties(windows.installer PROPERTIES LABELS "wine;installer" RUN_SE
 
 # The game ended from outside (the session's end), its command line with the output
 # redirected, and a data.bin another program holds while the game starts.
-add_executable(hold_file tools/hold_file.cpp)
+add_executable(hold_file programs/hold_file.cpp)
 target_link_options(hold_file PRIVATE -municode)
 set_target_properties(hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_test(NAME windows.ending COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/ending.sh $<TARGET_FILE:quorvel>
@@ -67,7 +67,7 @@ set_tests_properties(windows.ending PROPERTIES LABELS "wine;game" RUN_SERIAL TRU
 
 # Saves while other programs hold data.bin or its lock, and two copies at once, on the seeded
 # test build of the game, which writes when each frame finished.
-add_executable(quorvel_seeded WIN32 tools/seeded_game.cpp)
+add_executable(quorvel_seeded WIN32 programs/seeded_game.cpp)
 target_link_libraries(quorvel_seeded PRIVATE quorvel_core)
 set_target_properties(quorvel_seeded PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_test(NAME windows.saving COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/saving.sh
@@ -81,7 +81,7 @@ set_tests_properties(windows.starting PROPERTIES LABELS "wine;game" RUN_SERIAL T
 
 # The middle button opening around a number in the seeded game; where to click comes from
 # the game's own code on the same seed.
-add_executable(open_around_plan tools/open_around_plan.cpp)
+add_executable(open_around_plan programs/open_around_plan.cpp)
 target_include_directories(open_around_plan PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(open_around_plan PRIVATE quorvel_core)
 set_target_properties(open_around_plan PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,4 +1,4 @@
-// Two copies of the game on one data folder, as two real processes (tests/tools/save_copy),
+// Two copies of the game on one data folder, as two real processes (tests/programs/save_copy),
 // their saves interleaved around data.bin.lock exactly: copy A holds the lock through a save
 // whose flush to disk is held, while copy B closes and writes around the lock at its deadline
 // (or gets the lock once A lets go); record-only saves come in between. Whatever the order,

@@ -1,4 +1,4 @@
-// A counting global operator new and delete for the soak's leak guard. Every replaceable
+// A counting global operator new and delete for the soak's leak guard and the bench. Every replaceable
 // form is defined here, so no call reaches libstdc++'s own; blocks come from malloc and
 // aligned_alloc and are counted with their usable size, which delete reads back from the same
 // pointer. The audio device mixes on a thread of its own, hence the atomics.
@@ -13,10 +13,12 @@ namespace {
 
 std::atomic<long long> blockCount{0};
 std::atomic<long long> byteCount{0};
+std::atomic<long long> madeCount{0};
 
 void* counted(void* block) {
     if (block != nullptr) {
         blockCount.fetch_add(1, std::memory_order_relaxed);
+        madeCount.fetch_add(1, std::memory_order_relaxed);
         byteCount.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
     }
     return block;
@@ -51,7 +53,8 @@ void release(void* block) noexcept {
 } // namespace
 
 LiveAllocations liveAllocations() {
-    return {blockCount.load(std::memory_order_relaxed), byteCount.load(std::memory_order_relaxed)};
+    return {blockCount.load(std::memory_order_relaxed), byteCount.load(std::memory_order_relaxed),
+            madeCount.load(std::memory_order_relaxed)};
 }
 
 void* operator new(std::size_t size) {
