@@ -177,9 +177,9 @@ Outcome save(const std::string& dataFolder, SaveTurn& turn, Snapshot& snapshot, 
              Failure& failure) {
     Folders::makeFolderChain(dataFolder);
     Files::FileSave file(pathIn(dataFolder));
-    Files::FileSave::Lock lock = file.lock(lockFileName, 0.0);
+    Files::FileSave::Lock lock = file.lock(lockFileName);
     std::string problem = file.failure();
-    while (lock == Files::FileSave::Lock::TimedOut) {
+    while (lock == Files::FileSave::Lock::Taken) {
         const SaveTurn::LockWait wait = turn.lockHeld(problem);
         if (wait == SaveTurn::LockWait::GiveUp) {
             return Outcome::NotTried;
@@ -187,7 +187,7 @@ Outcome save(const std::string& dataFolder, SaveTurn& turn, Snapshot& snapshot, 
         if (wait == SaveTurn::LockWait::WithoutLock) {
             break;
         }
-        lock = file.lock(lockFileName, 0.0);
+        lock = file.lock(lockFileName);
         problem = file.failure();
     }
     if (!turn.take(snapshot, file)) {
