@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/DataFile.h"
+#include "app/DataFileMerge.h"
+#include "app/SaveMessages.h"
 
 #include <chrono>
 #include <memory>
@@ -13,9 +14,12 @@
 // renames. A snapshot not yet written is replaced by a newer one. While the game runs, a lock
 // another copy or program holds is waited for as long as it takes, with the newest snapshot;
 // only at the close is it written around. In a page the save runs at once where it is handed
-// over.
+// over. Every save of the game goes through the one procedure here, on this thread or on the
+// calling one.
 class SaveWriter {
 public:
+    // How long a save on the calling thread waits for another copy's save.
+    static constexpr auto lockWaitHere = std::chrono::seconds(2);
     // How long the close waits for the last save, all of it, and how much of that is left
     // for the write once the lock has not come.
     static constexpr auto closeTime = std::chrono::seconds(3);
@@ -44,6 +48,14 @@ public:
     // line on standard error says what the player changed that was not saved. Nothing is said
     // when it landed. True when nothing the player changed was left unsaved.
     bool finish(std::chrono::steady_clock::time_point deadline);
+
+    // The whole of one save on the calling thread, by the same procedure as the writer's:
+    // the folders made again, the lock waited for up to lockWait (then written without it),
+    // data.bin read, merged, written, flushed, read and merged once more and renamed; a
+    // failure is said, to be tried again at the next save. True when it landed (then
+    // snapshot.written holds what it wrote).
+    static bool saveNow(DataFile::Snapshot& snapshot, std::chrono::milliseconds lockWait,
+                        DataFile::Messages& messages);
 
 private:
     struct Shared;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DataFile.h"
+#include "app/ChangeHistory.h"
 
 #include <array>
 #include <cstdint>
@@ -43,8 +43,8 @@ enum class WireframeMode : std::int32_t { None = 0, IndicatorFields = 1, AllFiel
 enum class ColourblindMode : std::int32_t { UseColours = 0, UseColoursAndSymbols = 1, UseSymbols = 2 };
 
 // The player's options, the fixed key bindings, the best times and the two folders.
-// The stored part lives in data.bin (53 bytes, little-endian, version 1; DataFile holds its
-// layout and the saving).
+// The stored part lives in data.bin (53 bytes, little-endian, version 1; DataFileFormat holds
+// its layout, DataFileMerge how copies share it, SaveWriter the saving).
 struct Settings {
     static constexpr std::uint32_t fileVersion = 1;
     static constexpr std::size_t fileSize = 53;
@@ -79,9 +79,9 @@ struct Settings {
     // folder chain if it has gone, on the calling thread. Returns whether it was written.
     // The file keeps what another copy stored: every option this copy has not changed since
     // its last save that landed, every option another copy changed after this copy did, and
-    // the better time per difficulty. A file that cannot be
-    // read now is not replaced, and an empty dataFolder writes nothing. A save that writes
-    // nothing says so on standard error. The game itself saves through a SaveWriter.
+    // the better time per difficulty. A file that cannot be read now is not replaced, and an
+    // empty dataFolder writes nothing. A save that writes nothing says so on standard error.
+    // The game itself saves through a SaveWriter, on its thread, by the same procedure.
     bool saveSettings();
 
     // The stored part from a file image: false (and nothing changed) when the image is short

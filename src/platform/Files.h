@@ -42,7 +42,7 @@ std::string resolveLinks(const std::string& path);
 // and a folder renamed during the save cannot send the file elsewhere.
 class FileSave {
 public:
-    enum class Lock { Held, TimedOut, Unavailable };
+    enum class Lock { Held, Taken, Unavailable };
     enum class Replace { Done, Failed, Busy, Withdrawn };
 
     // Asked by replace just before each attempt at the rename, once the new file is written
@@ -63,11 +63,11 @@ public:
     FileSave(const FileSave&) = delete;
     FileSave& operator=(const FileSave&) = delete;
 
-    // Waits up to `seconds`, by the clock, for the exclusive lock on the file lockName beside
-    // the target (created 0600 if missing, never deleted). TimedOut: another holder kept it
-    // that long (0 seconds: one try); Unavailable: the lock file cannot be opened. The lock
-    // is released with the FileSave.
-    Lock lock(const char* lockName, double seconds);
+    // One try for the exclusive lock on the file lockName beside the target (created 0600 if
+    // missing, never deleted); a save that waits for it tries again as it sees fit. Taken:
+    // another holder has it; Unavailable: the lock file cannot be opened. The lock is
+    // released with the FileSave.
+    Lock lock(const char* lockName);
     // The target's bytes, at most maxBytes. Where another program may hold the file for a
     // moment (Windows), a refused read is tried again until the retry bound.
     ReadResult read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const;

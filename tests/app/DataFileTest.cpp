@@ -1,6 +1,6 @@
 // data.bin shared by several copies of the game: the merge, what a failed save says, and the
 // temporary files dead copies leave behind.
-#include "app/DataFile.h"
+#include "app/DataFileMerge.h"
 #include "app/Settings.h"
 #include "support/DataFolder.h"
 

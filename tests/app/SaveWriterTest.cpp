@@ -25,7 +25,7 @@ protected:
 TEST_F(SaveWriterTest, AHeldLockIsWaitedForWithTheNewestSnapshot) {
     SaveWriter writer;
     auto holder = std::make_unique<Files::FileSave>(settings.dataFilePath());
-    ASSERT_EQ(holder->lock(DataFile::lockFileName, 0.0), Files::FileSave::Lock::Held);
+    ASSERT_EQ(holder->lock(DataFile::lockFileName), Files::FileSave::Lock::Held);
     for (const int volume : {10, 20, 30}) {
         writer.handOver(withVolume(volume));
     }
@@ -47,7 +47,7 @@ TEST_F(SaveWriterTest, AHeldLockIsWaitedForWithTheNewestSnapshot) {
 TEST_F(SaveWriterTest, TheCloseWritesAroundALockStillHeldAndSaysSo) {
     SaveWriter writer;
     Files::FileSave holder(settings.dataFilePath());
-    ASSERT_EQ(holder.lock(DataFile::lockFileName, 0.0), Files::FileSave::Lock::Held);
+    ASSERT_EQ(holder.lock(DataFile::lockFileName), Files::FileSave::Lock::Held);
     writer.handOver(withVolume(45));
     ::testing::internal::CaptureStderr();
     const auto closed = std::chrono::steady_clock::now();

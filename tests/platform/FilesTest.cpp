@@ -116,23 +116,23 @@ TEST(Files, APlainFileIsReplacedInPlace) {
     EXPECT_EQ(Files::resolveLinks(path.string()), path.string());
 }
 
-// The save lock: one holder at a time (a second one waits out its bound), released with its
+// The save lock: one holder at a time (a second one is refused), released with its
 // FileSave; the lock file is the player's alone and stays.
 TEST(FileSave, TheLockHasOneHolderAtATime) {
     TempFolder folder;
     const std::string path = (folder.path() / "data.bin").string();
     {
         Files::FileSave first(path);
-        ASSERT_EQ(first.lock("data.bin.lock", 0.1), Files::FileSave::Lock::Held);
+        ASSERT_EQ(first.lock("data.bin.lock"), Files::FileSave::Lock::Held);
         Files::FileSave second(path);
-        EXPECT_EQ(second.lock("data.bin.lock", 0.1), Files::FileSave::Lock::TimedOut);
+        EXPECT_EQ(second.lock("data.bin.lock"), Files::FileSave::Lock::Taken);
     }
     Files::FileSave third(path);
-    EXPECT_EQ(third.lock("data.bin.lock", 0.1), Files::FileSave::Lock::Held);
+    EXPECT_EQ(third.lock("data.bin.lock"), Files::FileSave::Lock::Held);
     EXPECT_EQ(fs::status(folder.path() / "data.bin.lock").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
     Files::FileSave noFolder((folder.path() / "gone" / "data.bin").string());
-    EXPECT_EQ(noFolder.lock("data.bin.lock", 0.1), Files::FileSave::Lock::Unavailable);
+    EXPECT_EQ(noFolder.lock("data.bin.lock"), Files::FileSave::Lock::Unavailable);
 }
 
 // "Not there" and "there but unreadable now" are different answers.

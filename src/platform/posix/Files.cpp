@@ -14,7 +14,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <thread>
 #include <unistd.h>
 
 namespace Files {
@@ -139,7 +138,7 @@ FileSave::~FileSave() {
     }
 }
 
-FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
+FileSave::Lock FileSave::lock(const char* lockName) {
     if (state->folder < 0) {
         return Lock::Unavailable;
     }
@@ -153,21 +152,14 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
             return Lock::Unavailable;
         }
     }
-    // Polled rather than blocking, so that the wait has a bound, measured by the clock.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        if (::flock(state->lockFile, LOCK_EX | LOCK_NB) == 0) {
-            return Lock::Held;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            state->error = errno;
-            return Lock::Unavailable;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            return Lock::TimedOut;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (retried([&] { return ::flock(state->lockFile, LOCK_EX | LOCK_NB); }) == 0) {
+        return Lock::Held;
     }
+    if (errno != EWOULDBLOCK) {
+        state->error = errno;
+        return Lock::Unavailable;
+    }
+    return Lock::Taken;
 }
 
 ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {

@@ -1,7 +1,7 @@
 #include "app/GameMain.h"
 
 #include "app/Application.h"
-#include "app/DataFile.h"
+#include "app/DataFileMerge.h"
 #include "app/Settings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"

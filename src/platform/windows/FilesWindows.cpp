@@ -201,7 +201,7 @@ FileSave::~FileSave() {
     }
 }
 
-FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
+FileSave::Lock FileSave::lock(const char* lockName) {
     if (state->target.empty()) {
         return Lock::Unavailable;
     }
@@ -216,23 +216,17 @@ FileSave::Lock FileSave::lock(const char* lockName, double seconds) {
             return Lock::Unavailable;
         }
     }
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        OVERLAPPED whole{};
-        if (LockFileEx(state->lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                       MAXDWORD, &whole) != 0) {
-            state->locked = true;
-            return Lock::Held;
-        }
-        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
-            state->error = GetLastError();
-            return Lock::Unavailable;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            return Lock::TimedOut;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    OVERLAPPED whole{};
+    if (LockFileEx(state->lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &whole) != 0) {
+        state->locked = true;
+        return Lock::Held;
     }
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+        state->error = GetLastError();
+        return Lock::Unavailable;
+    }
+    return Lock::Taken;
 }
 
 ReadResult FileSave::read(std::size_t maxBytes, std::vector<unsigned char>& bytes) const {
