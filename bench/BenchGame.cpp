@@ -18,10 +18,16 @@ Application& app() {
     return *current->app;
 }
 
-void readyBoard(int count, int bombs) {
+void readyBoard(int difficulty) {
+    readyBoard(difficulty, Gui::difficulties[difficulty].bombs);
+}
+
+void readyBoard(int difficulty, int bombs) {
     Application& a = app();
+    const int edge = Gui::difficulties[difficulty].edge;
+    a.difficulty = difficulty;
     a.board.randomSource = [] { return RandomSource::withSeed(seed); };
-    a.board.setup(count, count, count, bombs);
+    a.board.setup(edge, edge, edge, bombs);
     a.newGame();
     a.homeView();
     a.showView(a.playView);

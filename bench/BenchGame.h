@@ -4,6 +4,7 @@
 // benchmarks through app().
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "gui/DifficultyMenuView.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,9 +33,15 @@ void useGame(Game& game);
 Game& benchGame();
 Application& app();
 
-// The board of a difficulty, fresh and Ready, in the home view, the in-game screen current
-// and the cursor over the background.
-void readyBoard(int count, int bombs);
+// The difficulties the figures play, by their index in the game's table: the smallest board
+// and the largest.
+inline constexpr int simple = 0;
+inline constexpr int complex = 2;
+// The board of a difficulty of the game's table (its index there), fresh and Ready, in the
+// home view, the in-game screen current and the cursor over the background.
+void readyBoard(int difficulty);
+// Likewise with the board of difficulty, its name and size, but other bombs.
+void readyBoard(int difficulty, int bombs);
 // Every second box without a bomb, in index order, revealed directly (no spreading).
 void revealEveryOtherSafeBox();
 // Every box revealed and labelled, the game over and lost.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 
 namespace Bench {
 
@@ -35,7 +36,7 @@ void timeFrames(benchmark::State& state, double dt = 0.0, const std::function<vo
 }
 
 void emptyFrame(benchmark::State& state) {
-    readyBoard(4, 16);
+    readyBoard(simple);
     app().board.boxes.clear();
     app().board.countX = app().board.countY = app().board.countZ = 0;
     app().currentView = benchGame().empty.get();
@@ -43,31 +44,30 @@ void emptyFrame(benchmark::State& state) {
 }
 
 void hiddenBoard(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    readyBoard(count, count == 4 ? 16 : (count == 6 ? 48 : 128));
+    readyBoard(static_cast<int>(state.range(0)));
     timeFrames(state);
 }
 
 void complexHalfRevealed(benchmark::State& state) {
-    readyBoard(8, 128);
+    readyBoard(complex);
     revealEveryOtherSafeBox();
     timeFrames(state);
 }
 
 void mainMenuOverComplex(benchmark::State& state) {
-    readyBoard(8, 128);
+    readyBoard(complex);
     app().showView(app().mainMenu);
     timeFrames(state);
 }
 
 void complexLost(benchmark::State& state) {
-    readyBoard(8, 128);
+    readyBoard(complex);
     lostBoard();
     timeFrames(state);
 }
 
 void optionsScreen(benchmark::State& state) {
-    readyBoard(8, 128);
+    readyBoard(complex);
     app().showView(app().optionsMenu);
     timeFrames(state);
 }
@@ -77,7 +77,7 @@ void optionsScreen(benchmark::State& state) {
 // with a colour, the least any drawing of those pixels can cost; reported beside the game's
 // frames so that their ratios can be read against it.
 void complexFillFloor(benchmark::State& state) {
-    readyBoard(8, 128);
+    readyBoard(complex);
     app().currentView = benchGame().empty.get();
     glDisable(GL_TEXTURE_2D);
     // Each frame turns the depth test back on after its screen layer.
@@ -87,7 +87,7 @@ void complexFillFloor(benchmark::State& state) {
 }
 
 void complexTurning(benchmark::State& state) {
-    readyBoard(8, 128);
+    readyBoard(complex);
     revealEveryOtherSafeBox();
     app().board.heldYawPlus = true;
     timeFrames(state, 1.0 / 60.0);
@@ -96,7 +96,7 @@ void complexTurning(benchmark::State& state) {
 
 // The hover refresh with the ray through the given cursor position, as after a cursor move.
 void hoverRefresh(benchmark::State& state) {
-    readyBoard(8, 128);
+    readyBoard(complex);
     const bool onBlock = state.range(0) != 0;
     Application& a = app();
     Callbacks::cursorPosition(a.window, onBlock ? a.framebufferWidth / 2.0 : 4.0,
@@ -114,9 +114,9 @@ void hoverRefresh(benchmark::State& state) {
     }
 }
 
-// A reveal spreading over the largest empty region of a Complex board with 16 bombs.
+// A reveal spreading over the largest empty region of a Complex board with few bombs.
 void spreadingReveal(benchmark::State& state) {
-    readyBoard(8, 16);
+    readyBoard(complex, spreadingBombs);
     Board& board = app().board;
     RandomSource source = RandomSource::withSeed(seed);
     board.placeBombs(0, source);
@@ -175,7 +175,7 @@ void spreadingReveal(benchmark::State& state) {
 }
 
 void optionsLayoutText(benchmark::State& state) {
-    readyBoard(4, 16);
+    readyBoard(simple);
     app().showView(app().optionsMenu);
     Gui::OptionsMenuView& view = app().optionsMenu;
     for (auto _ : state) {
@@ -217,7 +217,8 @@ void registerBenchmarks() {
             ->Unit(benchmark::kMillisecond);
     };
     frame(benchmark::RegisterBenchmark("emptyFrame", emptyFrame));
-    frame(benchmark::RegisterBenchmark("hiddenBoard", hiddenBoard)->Arg(4)->Arg(6)->Arg(8));
+    frame(benchmark::RegisterBenchmark("hiddenBoard", hiddenBoard)
+              ->DenseRange(0, std::size(Gui::difficulties) - 1));
     frame(benchmark::RegisterBenchmark("complexHalfRevealed", complexHalfRevealed));
     frame(benchmark::RegisterBenchmark("mainMenuOverComplex", mainMenuOverComplex));
     frame(benchmark::RegisterBenchmark("complexLost", complexLost));

@@ -13,6 +13,9 @@ namespace Bench {
 
 void registerBenchmarks();
 
+// The bombs of the spreading reveal's Complex board: few, so that one reveal spreads far.
+inline constexpr int spreadingBombs = 16;
+
 // Seconds in one of the unit.
 double timeUnitSeconds(benchmark::TimeUnit unit);
 

@@ -166,10 +166,10 @@ std::vector<ScreenAllocations> measureAllocations() {
     constexpr int frames = 1000;
     std::vector<ScreenAllocations> result;
     Application& a = app();
-    const auto measure = [&](const char* name) {
+    const auto measure = [&](const std::string& name) {
         result.push_back({name, static_cast<double>(allocationsOver(frames)) / frames});
     };
-    readyBoard(8, 128);
+    readyBoard(complex);
     a.showView(a.mainMenu);
     measure("main menu");
     a.showView(a.difficultyMenu);
@@ -179,15 +179,16 @@ std::vector<ScreenAllocations> measureAllocations() {
     measure("options, long tooltip shown");
     a.showView(a.recordsView);
     measure("records");
-    readyBoard(8, 128);
-    measure("in game, Complex, Ready");
-    readyBoard(8, 128);
+    readyBoard(complex);
+    const std::string inGame = std::string("in game, ") + Gui::difficulties[complex].name;
+    measure(inGame + ", Ready");
+    readyBoard(complex);
     revealEveryOtherSafeBox();
     a.gameState = Running;
-    measure("in game, Complex, Running");
-    readyBoard(8, 128);
+    measure(inGame + ", Running");
+    readyBoard(complex);
     lostBoard();
-    measure("in game, Complex, lost");
+    measure(inGame + ", lost");
     return result;
 }
 

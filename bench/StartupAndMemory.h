@@ -3,6 +3,7 @@
 // The real binary against a reference program (start-up to the first frame, peak resident
 // memory), and the game's own heap allocations per steady frame of each screen.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace Bench {
@@ -27,7 +28,7 @@ struct MemoryFigures {
 MemoryFigures measureMemory(const std::filesystem::path& work);
 
 struct ScreenAllocations {
-    const char* name;
+    std::string name;
     double perFrame;
 };
 

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,18 +45,28 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
     std::printf(
         "| empty frame (clear, 2D pass of an empty screen, swap) | %.3f ms | 1 | the unit | | %.3f ms |\n",
         empty * 1e3, emptyBest * 1e3);
-    const Row frames[] = {
-        {"Simple, all hidden, home view", "hiddenBoard/4", 3.0},
-        {"Medium, all hidden, home view", "hiddenBoard/6", 3.5},
-        {"Complex, all hidden, home view", "hiddenBoard/8", 4.0},
-        {"Complex, every other safe box revealed", "complexHalfRevealed", 6.0},
-        {"main menu over the hidden Complex board", "mainMenuOverComplex", 5.0},
-        {"Complex after a loss (every box a label)", "complexLost", 0.0},
-        {"options screen over the hidden Complex board", "optionsScreen", 0.0},
-        {"Complex half revealed, camera turning (labels rebuilt)", "complexTurning", 0.0},
-        {"floor, not the game's image: hidden Complex board untextured, no depth test, empty screen",
-         "complexFillFloor", 0.0},
-    };
+    // Each difficulty's hidden board (hiddenBoard/<index in the game's table>), then Complex's
+    // other screens.
+    const double hiddenGoals[] = {3.0, 3.5, 4.0};
+    static_assert(std::size(hiddenGoals) == std::size(Gui::difficulties), "a goal per difficulty");
+    std::vector<Row> frames;
+    for (std::size_t index = 0; index < std::size(Gui::difficulties); ++index) {
+        frames.push_back({std::string(Gui::difficulties[index].name) + ", all hidden, home view",
+                          "hiddenBoard/" + std::to_string(index), hiddenGoals[index]});
+    }
+    const std::string complexName = Gui::difficulties[complex].name;
+    frames.insert(
+        frames.end(),
+        {
+            {complexName + ", every other safe box revealed", "complexHalfRevealed", 6.0},
+            {"main menu over the hidden " + complexName + " board", "mainMenuOverComplex", 5.0},
+            {complexName + " after a loss (every box a label)", "complexLost", 0.0},
+            {"options screen over the hidden " + complexName + " board", "optionsScreen", 0.0},
+            {complexName + " half revealed, camera turning (labels rebuilt)", "complexTurning", 0.0},
+            {"floor, not the game's image: hidden " + complexName +
+                 " board untextured, no depth test, empty screen",
+             "complexFillFloor", 0.0},
+        });
     for (const Row& row : frames) {
         const double t = get(row.key);
         const double ratio = empty > 0.0 ? t / empty : 0.0;
@@ -81,14 +92,14 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
         const double share = empty > 0.0 ? t / empty : 0.0;
         const double fastest = best(hover.key);
         std::printf(
-            "| hover refresh, Complex, cursor %s | %.2f us | %.2f %% | <= 3 %% | %s | %.2f us, %.2f %% |\n",
-            hover.where, t * 1e6, share * 100.0, share <= 0.03 ? "yes" : "NO", fastest * 1e6,
-            emptyBest > 0.0 ? fastest / emptyBest * 100.0 : 0.0);
+            "| hover refresh, %s, cursor %s | %.2f us | %.2f %% | <= 3 %% | %s | %.2f us, %.2f %% |\n",
+            complexName.c_str(), hover.where, t * 1e6, share * 100.0, share <= 0.03 ? "yes" : "NO",
+            fastest * 1e6, emptyBest > 0.0 ? fastest / emptyBest * 100.0 : 0.0);
     }
-    std::printf(
-        "| reveal spreading over the largest empty region (Complex, 16 bombs) | %.2f us | | reported | "
-        "| %.2f us |\n",
-        get("spreadingReveal") * 1e6, best("spreadingReveal") * 1e6);
+    std::printf("| reveal spreading over the largest empty region (%s, %d bombs) | %.2f us | | reported | "
+                "| %.2f us |\n",
+                complexName.c_str(), spreadingBombs, get("spreadingReveal") * 1e6,
+                best("spreadingReveal") * 1e6);
     std::printf("| layoutText of every label of the options screen | %.2f us | | reported | | %.2f us |\n",
                 get("optionsLayoutText") * 1e6, best("optionsLayoutText") * 1e6);
     const double startRatio = startup.reference > 0.0 ? startup.game / startup.reference : 0.0;
@@ -98,14 +109,13 @@ void printTable(const MedianCollector& medians, const StartupFigures& startup, c
                 startRatio > 0.0 && startRatio <= 1.1 ? "yes" : "NO");
     const double memoryRatio =
         memory.reference > 0 ? static_cast<double>(memory.game) / static_cast<double>(memory.reference) : 0.0;
-    std::printf(
-        "| peak resident memory (VmHWM), Complex game / reference window | %.1f MB / %.1f MB | %.2f x | "
-        "<= 1.1 x | %s | |\n",
-        memory.game / 1024.0, memory.reference / 1024.0, memoryRatio,
-        memoryRatio > 0.0 && memoryRatio <= 1.1 ? "yes" : "NO");
+    std::printf("| peak resident memory (VmHWM), %s game / reference window | %.1f MB / %.1f MB | %.2f x | "
+                "<= 1.1 x | %s | |\n",
+                complexName.c_str(), memory.game / 1024.0, memory.reference / 1024.0, memoryRatio,
+                memoryRatio > 0.0 && memoryRatio <= 1.1 ? "yes" : "NO");
     for (const ScreenAllocations& s : allocations) {
-        std::printf("| operator new calls per steady frame: %s | %.3f | | 0 | %s | |\n", s.name, s.perFrame,
-                    s.perFrame == 0.0 ? "yes" : "NO");
+        std::printf("| operator new calls per steady frame: %s | %.3f | | 0 | %s | |\n", s.name.c_str(),
+                    s.perFrame, s.perFrame == 0.0 ? "yes" : "NO");
     }
     std::printf("| one save of data.bin, the main thread's hand-over (median and worst of %d) | %.2f µs | | "
                 "reported | | worst %.2f µs |\n",

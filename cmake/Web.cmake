@@ -81,7 +81,8 @@ add_custom_target(web_icons DEPENDS ${QUORVEL_WEB_ICON_FILES})
 # site). The last step names the worker's cache for every file in the folder (not the
 # screenshots in its subfolder, which only the install dialog shows).
 # The page's facts (facts.js: option defaults, the Camera Drag Button values, the controls'
-# browser key codes, the storage wait), written from the game's own definitions by
+# browser key codes, the storage wait, the names of data.bin and the resources folder, the
+# values of the game's answers to the page), written from the game's own definitions by
 # tools/PageFacts.cpp, built here and run under node; page.js begins with them.
 add_executable(quorvel_page_facts tools/PageFacts.cpp)
 target_link_libraries(quorvel_page_facts PRIVATE quorvel_core quorvel_warnings)
@@ -102,7 +103,8 @@ foreach(part Loading LostPicture GameModule CanvasFitting ServiceWorker Mouse Pa
 endforeach()
 function(quorvel_page target folder settings)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
-    # The game's script begins with the page's facts too (the store's storage wait).
+    # The game's script begins with the page's facts too (the store's storage wait and data.bin's
+    # name, the media's folder).
     set(pre ${QUORVEL_PAGE_FACTS} ${CMAKE_SOURCE_DIR}/src/platform/web/GameModulePre.js
             ${CMAKE_SOURCE_DIR}/src/platform/web/page/DataStore.js)
     target_link_options(${target} PRIVATE -sFORCE_FILESYSTEM=1)

@@ -1,9 +1,14 @@
 // Writes the page's facts (facts.js) from the game's own definitions: the options the page
 // needs before the game's module runs, the Camera Drag Button values, the browser key codes
 // of the controls' key actions and Escape, and how long the start waits for the browser's
-// storage. The web build runs it under node and joins its output to the front of page.js.
+// storage, the names of the game's files in their folders, and the values of the game's
+// answers to the page's questions. The web build runs it under node, joins its output to the
+// front of page.js and gives it to the game's script before the page's half of the platform.
 
+#include "app/DataFileFormat.h"
 #include "app/Settings.h"
+#include "platform/Folders.h"
+#include "platform/web/PageAnswers.h"
 #include "platform/web/StorageWeb.h"
 
 #include <GLFW/glfw3.h>
@@ -65,6 +70,15 @@ int main() {
                 static_cast<int>(CameraDragButton::RightButton), static_cast<int>(CameraDragButton::Both),
                 static_cast<int>(CameraDragButton::None));
     std::printf("  storageOpen: %d,\n", Storage::openWaitMilliseconds);
+    // data.bin's path in the data folder the game mounts is the folder and then this.
+    std::printf("  dataFileName: \"%s\",\n", DataFile::pathIn("").c_str());
+    std::printf("  resourcesFolder: \"%s\",\n", Folders::resourcesFolder().c_str());
+    std::printf("  tapTargets: { notAimed: %d, screen: %d, board: %d, number: %d, unplayedBoard: %d },\n",
+                static_cast<int>(TapTarget::NotAimed), static_cast<int>(TapTarget::Screen),
+                static_cast<int>(TapTarget::Board), static_cast<int>(TapTarget::Number),
+                static_cast<int>(TapTarget::UnplayedBoard));
+    std::printf("  atStake: { optionChange: %d, bestTime: %d, gameUnderWay: %d },\n", AtStake::optionChange,
+                AtStake::bestTime, AtStake::gameUnderWay);
     std::printf("  keys: {\n    back: %d,\n", browserKeyCode(GLFW_KEY_ESCAPE));
     for (const NamedAction& named : actions) {
         std::printf("    %s: %d,\n", named.name, browserKeyCode(defaults.keyBindings[named.action]));

@@ -167,12 +167,16 @@ click_button() {
     click_at "$1" "$x" "$y"
     sleep 0.5
 }
-start_game
-a="$(cat "$work/window")"
-start_game "$a" 2
-b="$(cat "$work/window2")"
-xdotool windowmove "$b" 640 0
-sleep 1
+# Starts two copies side by side: A (window a) at the left, B (window b) beside it.
+start_two_copies() {
+    start_game
+    a="$(cat "$work/window")"
+    start_game "$a" 2
+    b="$(cat "$work/window2")"
+    xdotool windowmove "$b" 640 0
+    sleep 1
+}
+start_two_copies
 # The menu's third button is Options; the options screen's rows start with the volume.
 click_button "$a" 2
 click_button "$a" 1
@@ -201,12 +205,7 @@ wait "$game_pid2" || true
 printf '\x01\x00\x00\x00\x01\x01\x01\x00\x00\x00\x00\x02\x00\x00\x00\x05\x00\x00\x00\x19\x00\x00\x00\x64\x00\x01\x00\x00\x00' >"$data"
 for _ in 1 2 3; do printf '\x00\x00\x00\x00\x00\x00\xf0\xbf' >>"$data"; done
 (($(stat -c %s "$data") == 53)) || fail "the file of defaults is not 53 bytes"
-start_game
-a="$(cat "$work/window")"
-start_game "$a" 2
-b="$(cat "$work/window2")"
-xdotool windowmove "$b" 640 0
-sleep 1
+start_two_copies
 click_button "$a" 2
 click_button "$b" 2
 hold "$data" 5

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Gl.h"
+#include "platform/web/PageAnswers.h"
 #include "platform/web/StorageWeb.h"
 
 #include <emscripten.h>
@@ -149,25 +150,22 @@ EMSCRIPTEN_KEEPALIVE int quorvelCameraFree() {
     return theApplication != nullptr && !theApplication->settings->gimbalLocked ? 1 : 0;
 }
 
-// What a tap at the cursor would reach, asked once the cursor has gone to the finger: 0 a
-// screen's own buttons (a menu, the end of a game), which a tap always left-clicks; 1 the board
-// of a running game, where "Tap marks" decides; 2 a number there that the game can open around
-// (its marks equal it and a box is left to open), so that the page sends the middle button; 3
-// the board before the first reveal, where nothing can be marked yet and a tap reveals; -1
-// while the ray has not been aimed at the cursor yet (the next frame aims it).
+// What a tap at the cursor would reach (a TapTarget), asked once the cursor has gone to the
+// finger.
 EMSCRIPTEN_KEEPALIVE int quorvelTapTarget() {
     const Application* app = theApplication;
+    TapTarget target = TapTarget::Board;
     if (app == nullptr || app->currentView != &app->playView ||
         (app->gameState != Ready && app->gameState != Running)) {
-        return 0;
+        target = TapTarget::Screen;
+    } else if (app->gameState == Ready) {
+        target = TapTarget::UnplayedBoard;
+    } else if (app->board.rayDirty) {
+        target = TapTarget::NotAimed;
+    } else if (app->board.canOpenAround(app->board.openAroundTarget())) {
+        target = TapTarget::Number;
     }
-    if (app->gameState == Ready) {
-        return 3;
-    }
-    if (app->board.rayDirty) {
-        return -1;
-    }
-    return app->board.canOpenAround(app->board.openAroundTarget()) ? 2 : 1;
+    return static_cast<int>(target);
 }
 
 // A pinch: the game's own scroll handling with a fraction of a wheel notch (GLFW rounds every
@@ -239,9 +237,7 @@ EMSCRIPTEN_KEEPALIVE int quorvelRemakePicture() {
     return remade && restored && GlWeb::faultless() ? 1 : 0;
 }
 
-// What a reload now would cost: bit 0 an option changed since data.bin last reached the
-// browser's storage (or since the start, when nothing has reached it), bit 1 a best time, bit
-// 2 the game under way (the clock running).
+// What a reload now would cost, in AtStake's bits.
 EMSCRIPTEN_KEEPALIVE int quorvelAtStake() {
     Application* app = theApplication;
     if (app == nullptr) {
@@ -250,13 +246,13 @@ EMSCRIPTEN_KEEPALIVE int quorvelAtStake() {
     const unsigned changed = app->settings->snapshot().changed;
     int stake = 0;
     if ((changed & DataFile::optionFields) != 0) {
-        stake |= 1;
+        stake |= AtStake::optionChange;
     }
     if ((changed & DataFile::timeFields) != 0) {
-        stake |= 2;
+        stake |= AtStake::bestTime;
     }
     if (app->gameState == Running) {
-        stake |= 4;
+        stake |= AtStake::gameUnderWay;
     }
     return stake;
 }

@@ -7,7 +7,8 @@
 // them: name length, name, size, bytes, the whole gzip-compressed). It is downloaded before
 // the game's runtime starts, with its progress told to the page (setStatus, as emscripten's
 // own downloads tell it), unpacked by the browser's DecompressionStream and written into
-// /Resources/ of the page's file system, where the game reads its media as on the desktop.
+// the game's resources folder (facts.resourcesFolder) of the page's file system, where the
+// game reads its media as on the desktop.
 // A download that fails is told to the page (onDownloadFailed); one that stalls, the page
 // notices from the progress that stops.
 Module["preRun"] = [].concat(Module["preRun"] || [], () => {
@@ -21,7 +22,7 @@ Module["preRun"] = [].concat(Module["preRun"] || [], () => {
   const unpack = (bytes) => {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const names = new TextDecoder();
-    FS.createPath("/", "Resources", true, true);
+    FS.createPath("/", facts.resourcesFolder, true, true);
     for (let at = 0; at < bytes.length;) {
       const nameLength = view.getUint32(at, true);
       const name = names.decode(bytes.subarray(at + 4, at + 4 + nameLength));
@@ -30,7 +31,7 @@ Module["preRun"] = [].concat(Module["preRun"] || [], () => {
       if (start + size > bytes.length) {
         throw new Error("quorvel.data is cut short");
       }
-      FS.writeFile("/Resources/" + name, bytes.subarray(start, start + size));
+      FS.writeFile(facts.resourcesFolder + name, bytes.subarray(start, start + size));
       at = start + size;
     }
   };

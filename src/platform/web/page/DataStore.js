@@ -40,8 +40,9 @@ Module["storage"] = {
   // none), for the merge of the kept entries.
   storedAt: 0,
 
+  // data.bin's path in the folder, as the game makes it (facts.dataFileName).
   dataPath() {
-    return this.folder + "data.bin";
+    return this.folder + facts.dataFileName;
   },
 
   // The bytes of a stored record, or null for none or for contents that are not bytes.

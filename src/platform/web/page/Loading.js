@@ -6,7 +6,8 @@
 // The build joins this folder's parts, in the order cmake/Web.cmake lists them, into the one
 // function of the site's page.js, so they share its names; before them it puts the game's
 // facts the page needs (facts: the option defaults, the controls' key codes, the storage
-// wait), written from the game's C++ by tools/PageFacts.cpp.
+// wait, data.bin's name, the values of the game's answers), written from the game's C++ by
+// tools/PageFacts.cpp.
 //
 // Loading and its dead ends: the elements every part reaches, the messages that end a dead
 // end (a file that does not arrive, a stalled download, a script that fails), and the reload
@@ -99,11 +100,13 @@ function reloadWhenSaved() {
 // the last copy landed, and no option or record differs from what landed.
 function everySaveStored() {
   const storage = window.Module.storage;
-  return !!storage && !storage.running && storage.synced === storage.writes && (atStake() & 3) === 0;
+  return !!storage && !storage.running && storage.synced === storage.writes && (atStake() & unsavedStake) === 0;
 }
 
-// What a reload would cost now, as the game tells it (quorvelAtStake): bit 0 an option
-// change, bit 1 a best time, neither yet in the browser's storage; bit 2 the game under way.
+// What a reload would cost now, as the game tells it (quorvelAtStake, in the bits of
+// facts.atStake): an option change or a best time not yet in the browser's storage (the
+// unsaved bits), the game under way.
+const unsavedStake = facts.atStake.optionChange | facts.atStake.bestTime;
 function atStake() {
   return game("quorvelAtStake", 0);
 }

@@ -71,7 +71,7 @@ function pictureFailed() {
 
 function pictureLostText() {
   const stake = atStake();
-  const playing = (stake & 4) !== 0;
+  const playing = (stake & facts.atStake.gameUnderWay) !== 0;
   let text = pictureFault ?
     "The browser took the game's picture away, and the game could not make it again. Reload to play on" :
     "The browser took the game's picture away and has not given it back. Reload to play on";
@@ -81,13 +81,13 @@ function pictureLostText() {
     return text;
   }
   let unsaved = "your latest option changes";
-  if ((stake & 3) === 2) {
+  if ((stake & unsavedStake) === facts.atStake.bestTime) {
     unsaved = "your new best time";
-  } else if ((stake & 3) === 3) {
+  } else if ((stake & unsavedStake) === unsavedStake) {
     unsaved = "your latest option changes and your new best time";
   }
   const storage = window.Module.storage;
-  if (!storage || (stake & 3) === 0) {
+  if (!storage || (stake & unsavedStake) === 0) {
     unsaved = "your latest changes";
   }
   text += ". The browser has not kept " + unsaved + ": Reload tries once more to store them, " +

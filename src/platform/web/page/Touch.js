@@ -75,7 +75,7 @@ function abandonGesture() {
 }
 
 // What a tap or hold at the cursor reaches, as the game tells (quorvelTapTarget).
-const reaches = { notAimed: -1, screen: 0, board: 1, number: 2, unplayedBoard: 3 };
+const reaches = facts.tapTargets;
 
 // A tap: the cursor goes to the finger; once the game has drawn a frame with its ray aimed
 // there, it says what lies under the finger. A screen's buttons get a left click; the board
