@@ -29,7 +29,6 @@ public:
     // The copy took on values another copy stored (a page does, at each copy to the browser's
     // storage): they are not changes of its own. The base stays until a save lands.
     void tookOn(Image image);
-    bool holdsAllChanges(const Snapshot& snapshot) const { return snapshot.changes == changes; }
     Messages& messages() { return said; }
 
 private:

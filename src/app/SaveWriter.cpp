@@ -103,16 +103,19 @@ Outcome store(Files::FileSave& file, Snapshot& snapshot, bool locked, const std:
     const std::string lost = whatIsLost(snapshot.changed);
     const Messages::Kind notWritten =
         (snapshot.changed & timeFields) != 0 ? Messages::TimeNotWritten : Messages::NotWritten;
-    const Failure unreadable{
-        Messages::KeptUnreadable,
-        withReason(lost + " were not saved: " + file.target() + " is there but cannot be read", file) +
-            "; it is kept as it is"};
+    // Made once the read has failed, so that it gives that read's reason.
+    const auto unreadable = [&] {
+        return Failure{
+            Messages::KeptUnreadable,
+            withReason(lost + " were not saved: " + file.target() + " is there but cannot be read", file) +
+                "; it is kept as it is"};
+    };
     std::vector<unsigned char> onDisk;
     const Files::ReadResult found = file.read(Settings::fileSize, onDisk);
     if (found == Files::ReadResult::Unreadable) {
         // Another copy's options and records may be in it: never replaced by a file that did
         // not see them.
-        failure = unreadable;
+        failure = unreadable();
         return Outcome::Failed;
     }
     if (found == Files::ReadResult::Missing) {
@@ -142,7 +145,7 @@ Outcome store(Files::FileSave& file, Snapshot& snapshot, bool locked, const std:
         break;
     case Files::FileSave::Replace::Withdrawn:
         if (why == LastLook::Unreadable) {
-            failure = unreadable;
+            failure = unreadable();
         } else if (why == LastLook::Stopped) {
             failure = {Messages::CutShort, lost + " were not saved: the game closed before " + file.target() +
                                                " could be written"};

@@ -121,10 +121,6 @@ void Settings::saveLanded(const DataFile::Snapshot& snapshot) {
     history.landed(snapshot);
 }
 
-bool Settings::holdsAllChanges(const DataFile::Snapshot& snapshot) const {
-    return history.holdsAllChanges(snapshot);
-}
-
 void Settings::tookOnStored(const std::vector<unsigned char>& image) {
     history.tookOn(image);
 }

@@ -101,8 +101,6 @@ struct Settings {
     DataFile::Snapshot snapshot() const;
     // A save of snapshot landed: its changes are in the file.
     void saveLanded(const DataFile::Snapshot& snapshot);
-    // Whether snapshot holds every change noted so far.
-    bool holdsAllChanges(const DataFile::Snapshot& snapshot) const;
 
     // Counts image, just read into the stored part from what another copy stored, as this
     // copy's own values: its next save takes none of it for changes of its own.

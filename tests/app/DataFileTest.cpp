@@ -249,6 +249,31 @@ TEST_F(SaveMessages, AFolderThatCannotBeWrittenSaysNotSavedAndNeverWithoutTheLoc
     EXPECT_NE(errorsOf([&] { settings.saveSettings(); }).find("not saved"), std::string::npos);
 }
 
+// data.bin there but unreadable (a link to itself): the save keeps it and says why it could
+// not be read, in the system's words of that read, whatever failed before it (the lock file a
+// folder).
+TEST_F(SaveMessages, AnUnreadableFileIsSaidWithTheReasonOfItsRead) {
+    for (const bool lockIsAFolder : {false, true}) {
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        std::filesystem::create_symlink("data.bin", folder.path() / "data.bin");
+        if (lockIsAFolder) {
+            std::filesystem::create_directory(folder.path() / DataFile::lockFileName);
+        }
+        Settings settings;
+        settings.dataFolder = folder.withSlash();
+        settings.soundVolume = 15;
+        bool saved = true;
+        const std::string errors = errorsOf([&] { saved = settings.saveSettings(); });
+        EXPECT_FALSE(saved) << lockIsAFolder;
+        EXPECT_NE(errors.find("is there but cannot be read (Too many levels of symbolic links); it is kept"),
+                  std::string::npos)
+            << lockIsAFolder << ": " << errors;
+        EXPECT_EQ(errors.find("Is a directory"), std::string::npos) << lockIsAFolder << ": " << errors;
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "data.bin")) << lockIsAFolder;
+    }
+}
+
 // A record won on a full disk (a file-size limit, SIGXFSZ ignored as on a full disk the write
 // just fails): said on standard error, and written with the next save once there is room.
 TEST_F(SaveMessages, ARecordOnAFullDiskIsSaidAndLandsAtTheNextSave) {
