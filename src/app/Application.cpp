@@ -57,19 +57,22 @@ bool Application::finishSaving() {
     if (settings->dataFolder.empty()) {
         return true;
     }
+    const auto deadline = std::chrono::steady_clock::now() + SaveWriter::closeTime;
     collectSaves();
     // Nothing left to save: nothing is handed over, and the close waits only for a save
-    // already under way. A data.bin deleted since this copy last saved is written again.
+    // already under way. A data.bin deleted since this copy last saved is written again; one
+    // another program holds is there, and is not waited for.
     DataFile::Snapshot last = settings->snapshot();
     if (last.holdsNothing()) {
+        Files::FileSave file(last.path());
+        file.retryUntil(std::chrono::steady_clock::now());
         std::vector<unsigned char> bytes;
-        last.fileWanted =
-            Files::readFile(last.path(), Settings::fileSize, bytes) == Files::ReadResult::Missing;
+        last.fileWanted = file.read(Settings::fileSize, bytes) == Files::ReadResult::Missing;
     }
     if (!last.holdsNothing()) {
         saveWriter.handOver(last);
     }
-    const bool done = saveWriter.finish(std::chrono::steady_clock::now() + SaveWriter::closeTime);
+    const bool done = saveWriter.finish(deadline);
     collectSaves();
     return done;
 }
