@@ -7,7 +7,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import { mkdirSync } from "node:fs";
-import { sharedBrowser, openGame, preparePage, frames, probe } from "./support/browser.mjs";
+import { sharedBrowser, openGame, frames, probe } from "./support/browser.mjs";
 import { pixel5, pixel5Sideways, tapButton, tapControl, hold, sleep } from "./support/touch.mjs";
 
 const site = process.env.QUORVEL_TEST_SITE_DIR;
@@ -21,16 +21,7 @@ async function withPhone(body, { device = phone(393, 851), beforeLoad = null } =
   const { context, origin } = await freshContext();
   try {
     const url = `${origin}?seed=${seed}`;
-    let page;
-    if (beforeLoad) {
-      page = await preparePage(context, url, undefined, device);
-      await page.evaluateOnNewDocument(beforeLoad);
-      await page.goto(url, { waitUntil: "load" });
-      await page.waitForFunction(() => window.Module && window.Module.started, { timeout: 60000 });
-      await frames(page, 3);
-    } else {
-      page = await openGame(context, url, undefined, device);
-    }
+    const page = await openGame(context, url, undefined, device, beforeLoad ?? []);
     await body(page, context);
   } finally {
     await context.close();

@@ -9,7 +9,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { withBrowser as withTestBrowser, preparePage, frames, probe, storageSettled, storageWrites, canvasShot } from "./support/browser.mjs";
+import { withBrowser as withTestBrowser, openGame as openTestGame, frames, probe, storageSettled, storageWrites, canvasShot } from "./support/browser.mjs";
 import { GameState, boxes, clickBox, clickButton, cssPoint, startSimpleGame } from "./support/player.mjs";
 import { pixel5AtRatio1, tap, hold, sleep } from "./support/touch.mjs";
 import { differingPixels, maskedCopies } from "./support/images.mjs";
@@ -36,11 +36,7 @@ function refuseWrites() {
 // The game opened with storage refusing writes or not, and every text the page's message
 // ever shows recorded in window.messagesShown.
 async function openGame(browser, url, { quota = false, device = null } = {}) {
-  const page = await preparePage(browser, url, { width: 640, height: 640, deviceScaleFactor: 1 }, device);
-  if (quota) {
-    await page.evaluateOnNewDocument(refuseWrites);
-  }
-  await page.evaluateOnNewDocument(() => {
+  const recordMessages = () => {
     window.messagesShown = [];
     document.addEventListener("DOMContentLoaded", () => {
       const message = document.getElementById("message");
@@ -51,11 +47,9 @@ async function openGame(browser, url, { quota = false, device = null } = {}) {
       };
       new MutationObserver(look).observe(message, { attributes: true, childList: true, subtree: true, characterData: true });
     });
-  });
-  await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.Module && window.Module.started, { timeout: 60000 });
-  await frames(page, 3);
-  return page;
+  };
+  return openTestGame(browser, url, { width: 640, height: 640, deviceScaleFactor: 1 }, device,
+                      quota ? [refuseWrites, recordMessages] : [recordMessages]);
 }
 
 async function lineShown(page, id) {

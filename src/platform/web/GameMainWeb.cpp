@@ -63,15 +63,7 @@ void scrollFromPage(GLFWwindow* window, double dx, double dy) {
 // its changes are stored, and what it merged is the tab's new base.
 std::optional<DataFile::Snapshot> copying;
 
-// The bytes the page has put in Module.storage.incoming.
-std::vector<unsigned char> incomingBytes() {
-    std::vector<unsigned char> bytes(
-        static_cast<std::size_t>(EM_ASM_INT(return Module.storage.incoming.length)));
-    EM_ASM(HEAPU8.set(Module.storage.incoming, $0), bytes.data());
-    return bytes;
-}
-
-// The bytes of Module.storage[name] (none when it holds none).
+// The bytes the page has put in Module.storage[name] (none when it holds none).
 std::vector<unsigned char> storageBytes(const char* name) {
     const int length = EM_ASM_INT(
         {
@@ -186,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE void quorvelZoom(double notches) {
 // keeps the better time.
 EMSCRIPTEN_KEEPALIVE void quorvelMergeStored(double storedAt) {
     Application* app = theApplication;
-    const std::vector<unsigned char> stored = incomingBytes();
+    const std::vector<unsigned char> stored = storageBytes("incoming");
     if (app == nullptr) {
         return;
     }

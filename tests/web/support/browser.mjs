@@ -75,9 +75,14 @@ export async function temporaryFolder(prefix) {
 // Returns the page with page.problems (page errors, console errors, failed requests and any
 // request outside the site), page.warnings (console warnings) and the count of WebAudio
 // sources started (soundStarts()). device, when given, is a device to emulate (a phone with
-// touch) in place of the viewport.
-export async function openGame(browser, url, viewport = { width: 640, height: 640, deviceScaleFactor: 1 }, device = null) {
+// touch) in place of the viewport. beforeLoad, when given, runs in the page before any of
+// its own scripts (each function of it, given in order, through evaluateOnNewDocument).
+export async function openGame(browser, url, viewport = { width: 640, height: 640, deviceScaleFactor: 1 }, device = null,
+                               beforeLoad = []) {
   const page = await preparePage(browser, url, viewport, device);
+  for (const script of [beforeLoad].flat()) {
+    await page.evaluateOnNewDocument(script);
+  }
   await page.goto(url, { waitUntil: "load" });
   await page.waitForFunction(() => window.Module && window.Module.started, { timeout: 60000 });
   await frames(page, 3);

@@ -50,6 +50,11 @@ Module["storage"] = {
     return record && record.contents instanceof Uint8Array ? record.contents : null;
   },
 
+  // Whether every write so far has landed and no copy runs.
+  allLanded() {
+    return this.synced === this.writes && !this.running;
+  },
+
   keptPrefix() {
     return "quorvel kept " + this.dataPath() + " ";
   },
@@ -60,7 +65,7 @@ Module["storage"] = {
     const storage = this;
     const key = storage.keptPrefix() + storage.tab;
     try {
-      if (storage.synced === storage.writes && !storage.running) {
+      if (storage.allLanded()) {
         localStorage.removeItem(key);
         return;
       }
@@ -154,7 +159,7 @@ Module["storage"] = {
         }
         storage.keptMerged = [];
       }
-      if (storage.synced === storage.writes && !storage.running) {
+      if (storage.allLanded()) {
         localStorage.removeItem(storage.keptPrefix() + storage.tab);
       }
     } catch (error) {

@@ -97,10 +97,11 @@ function reloadWhenSaved() {
 }
 
 // Whether every save of this page has reached the browser's storage: none waits or runs,
-// the last copy landed, and no option or record differs from what landed.
-function everySaveStored() {
+// the last copy landed, and no option or record differs from what landed (stake: what the
+// game says is at stake now).
+function everySaveStored(stake = atStake()) {
   const storage = window.Module.storage;
-  return !!storage && !storage.running && storage.synced === storage.writes && (atStake() & unsavedStake) === 0;
+  return !!storage && storage.allLanded() && (stake & unsavedStake) === 0;
 }
 
 // What a reload would cost now, as the game tells it (quorvelAtStake, in the bits of

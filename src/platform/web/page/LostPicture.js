@@ -75,7 +75,7 @@ function pictureLostText() {
   let text = pictureFault ?
     "The browser took the game's picture away, and the game could not make it again. Reload to play on" :
     "The browser took the game's picture away and has not given it back. Reload to play on";
-  if (everySaveStored()) {
+  if (everySaveStored(stake)) {
     text += playing ? ": your options and records are kept, the game under way is not." :
       ": your options and records are kept.";
     return text;

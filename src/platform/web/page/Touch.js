@@ -210,10 +210,10 @@ function fingerLifted(lifted, event) {
 }
 
 function onTouch(event) {
-  const rect = canvas.getBoundingClientRect();
   if (event.type === "touchstart") {
     // A tap still waiting for the ray is finished before anything new reaches the game.
     finishTap(true);
+    const rect = canvas.getBoundingClientRect();
     for (const touch of event.changedTouches) {
       if (touch.target === canvas && !inside(rect, touch.clientX, touch.clientY)) {
         outside.add(touch.identifier);
