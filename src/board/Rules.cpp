@@ -2,7 +2,6 @@
 #include "board/Board.h"
 
 #include <random>
-#include <vector>
 
 namespace {
 // The one engine behind every bomb placement; each RandomSource re-seeds it on first use.
@@ -135,32 +134,21 @@ void Board::openAround() {
     int y = 0;
     int z = 0;
     coordinatesOf(i, x, y, z);
-    // The closed neighbours as they are now, in neighbour order; one may be revealed by the
-    // spreading of another before its turn comes.
-    std::vector<int> closed;
+    // The closed neighbours in neighbour order, each looked at when its turn comes: one may
+    // have been revealed by the spreading of another by then, and after a bomb every box is.
+    bool lost = false;
     forEachNeighbour(x, y, z, [&](int nx, int ny, int nz) {
         const Box& box = boxes[static_cast<std::size_t>(indexOf(nx, ny, nz))];
-        if (!box.revealed && !box.marked) {
-            closed.push_back(indexOf(nx, ny, nz));
-        }
-    });
-    bool lost = false;
-    for (const int n : closed) {
-        const Box& box = boxes[static_cast<std::size_t>(n)];
-        if (box.revealed) {
-            continue;
+        if (box.revealed || box.marked) {
+            return;
         }
         if (box.bomb) {
             loseGame();
             lost = true;
-            break;
+            return;
         }
-        int nx = 0;
-        int ny = 0;
-        int nz = 0;
-        coordinatesOf(n, nx, ny, nz);
         floodReveal(nx, ny, nz);
-    }
+    });
     if (!lost && !checkVictory()) {
         app->resources.playSound(revealSound);
     }
