@@ -355,3 +355,37 @@ for (const [name, setTurns] of turns) {
     });
   });
 }
+
+test("a copy whose time ran out while another tab held the site's lock does not start when the lock comes", async () => {
+  await withBrowser(async ({ url, browser }) => {
+    const page = await openGame(browser, url, undefined, null, () => {
+      const put = IDBObjectStore.prototype.put;
+      window.puts = 0;
+      IDBObjectStore.prototype.put = function (...args) {
+        ++window.puts;
+        return put.apply(this, args);
+      };
+    });
+    await toOptions(page);
+    await page.evaluate(() => {
+      navigator.locks.request("quorvel-data", () => new Promise((resolve) => {
+        window.letCopiesGo = resolve;
+      }));
+    });
+    await page.waitForFunction(() => window.letCopiesGo);
+    await clickButton(page, "Sound Volume");
+    await page.waitForFunction(() => Module.storage.failures === 1 && !Module.storage.running,
+      { polling: 100, timeout: 30000 });
+    await page.evaluate(() => window.letCopiesGo());
+    await frames(page, 30);
+    assert.equal(await page.evaluate(() => window.puts), 0, "the copy that failed never wrote");
+
+    // The next save copies both steps at once.
+    const writes = await storageWrites(page);
+    await clickButton(page, "Sound Volume");
+    await storageSettled(page, writes + 1);
+    assert.equal(await page.evaluate(() => window.puts), 1);
+    assert.equal(storedVolume(await storedFile(page)), (await probe(page)).soundVolume);
+    assert.deepEqual(page.problems, []);
+  });
+});

@@ -357,6 +357,11 @@ Module["storage"] = {
       }
     };
     storage.exclusively(done, (release) => {
+      // A copy whose time ran out before its turn came does not start: a newer one may run.
+      if (finished) {
+        release(null);
+        return;
+      }
       storage.open((error) => {
         if (error) {
           release(error);
