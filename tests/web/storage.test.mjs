@@ -259,3 +259,133 @@ test("IndexedDB answering after the start: what it holds is merged in at the nex
     assert.equal(await again.evaluate(() => Module._quorvelCameraDragButton()), stepped);
   });
 });
+
+// Holds the page's copies to IndexedDB as the test says: the first copy's write lands at once
+// but its page hears of it only at window.heldCopies[0].release(); the second copy's write is
+// aborted, and its page hears of that at heldCopies[1].release(). Later copies go as usual.
+function holdFirstTwoCopies() {
+  const put = IDBObjectStore.prototype.put;
+  window.heldCopies = [];
+  IDBObjectStore.prototype.put = function (...args) {
+    const request = put.apply(this, args);
+    if (window.heldCopies.length >= 2) {
+      return request;
+    }
+    const transaction = this.transaction;
+    const handlers = {};
+    const heard = [];
+    let released = false;
+    const deliver = (type, event) => handlers[type] && handlers[type].call(transaction, event);
+    for (const type of ["complete", "error", "abort"]) {
+      Object.defineProperty(transaction, "on" + type, {
+        configurable: true,
+        get: () => handlers[type] || null,
+        set: (handler) => {
+          handlers[type] = handler;
+        },
+      });
+      transaction.addEventListener(type, (event) => {
+        if (released) {
+          deliver(type, event);
+        } else {
+          heard.push([type, event]);
+        }
+      });
+    }
+    const held = {
+      heard,
+      release() {
+        released = true;
+        for (const [type, event] of heard.splice(0)) {
+          deliver(type, event);
+        }
+      },
+    };
+    window.heldCopies.push(held);
+    if (window.heldCopies.length === 2) {
+      transaction.abort();
+    }
+    return request;
+  };
+}
+
+// Ways the site's copies take turns: the browser's Web Locks, or none (older browsers).
+const turns = [
+  ["with Web Locks", () => {}],
+  ["without Web Locks", () => Object.defineProperty(navigator, "locks", { value: undefined })],
+];
+
+for (const [name, setTurns] of turns) {
+  test(`a copy that lands after its time ran out, ${name}, does not count a newer copy as landed`, async () => {
+    await withBrowser(async ({ url, browser }) => {
+      const page = await openGame(browser, url, undefined, null, [setTurns, holdFirstTwoCopies]);
+      await toOptions(page);
+      const start = (await probe(page)).soundVolume;
+
+      // The first copy's time runs out while its write is still on its way.
+      await clickButton(page, "Sound Volume");
+      await page.waitForFunction(() => Module.storage.failures === 1 && window.heldCopies.length === 1,
+        { polling: 100, timeout: 30000 });
+      assert.equal(await page.evaluate(() => window.heldCopies[0].heard.map(([type]) => type).join()), "complete",
+        "the first write is in IndexedDB, its page not told yet");
+
+      // A second change starts a newer copy; the old write's news comes after its merge, and
+      // then the newer copy fails.
+      await clickButton(page, "Sound Volume");
+      const volume = (await probe(page)).soundVolume;
+      assert.notEqual(volume, start);
+      await page.waitForFunction(() => window.heldCopies.length === 2 && window.heldCopies[1].heard.length > 0,
+        { polling: 50, timeout: 30000 });
+      await page.evaluate(() => window.heldCopies[0].release());
+      await page.evaluate(() => window.heldCopies[1].release());
+      await page.waitForFunction(() => Module.storage.failures === 2 && !Module.storage.running,
+        { polling: 50, timeout: 30000 });
+      assert.equal(await page.evaluate(() => Module.storage.synced), 0, "no copy counted as synced");
+      assert.equal(await page.evaluate(() => Module._quorvelAtStake() & 1), 1,
+        "the second volume change is still at stake");
+
+      // The next copy that lands stores both changes.
+      const writes = await storageWrites(page);
+      await clickButton(page, "Camera Drag Button");
+      await storageSettled(page, writes + 1);
+      assert.equal((await probe(page)).soundVolume, volume, "the tab keeps its volume");
+      assert.equal(storedVolume(await storedFile(page)), volume, "the store holds it");
+      assert.equal(await page.evaluate(() => Module._quorvelAtStake() & 1), 0, "nothing at stake once it landed");
+      assert.deepEqual(page.problems, []);
+    });
+  });
+}
+
+test("a copy whose time ran out while another tab held the site's lock does not start when the lock comes", async () => {
+  await withBrowser(async ({ url, browser }) => {
+    const page = await openGame(browser, url, undefined, null, () => {
+      const put = IDBObjectStore.prototype.put;
+      window.puts = 0;
+      IDBObjectStore.prototype.put = function (...args) {
+        ++window.puts;
+        return put.apply(this, args);
+      };
+    });
+    await toOptions(page);
+    await page.evaluate(() => {
+      navigator.locks.request("quorvel-data", () => new Promise((resolve) => {
+        window.letCopiesGo = resolve;
+      }));
+    });
+    await page.waitForFunction(() => window.letCopiesGo);
+    await clickButton(page, "Sound Volume");
+    await page.waitForFunction(() => Module.storage.failures === 1 && !Module.storage.running,
+      { polling: 100, timeout: 30000 });
+    await page.evaluate(() => window.letCopiesGo());
+    await frames(page, 30);
+    assert.equal(await page.evaluate(() => window.puts), 0, "the copy that failed never wrote");
+
+    // The next save copies both steps at once.
+    const writes = await storageWrites(page);
+    await clickButton(page, "Sound Volume");
+    await storageSettled(page, writes + 1);
+    assert.equal(await page.evaluate(() => window.puts), 1);
+    assert.equal(storedVolume(await storedFile(page)), (await probe(page)).soundVolume);
+    assert.deepEqual(page.problems, []);
+  });
+});

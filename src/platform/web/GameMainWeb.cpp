@@ -60,8 +60,14 @@ void scrollFromPage(GLFWwindow* window, double dx, double dy) {
 }
 
 // The snapshot the page's copy to the browser's storage is carrying: once that copy lands,
-// its changes are stored, and what it merged is the tab's new base.
-std::optional<DataFile::Snapshot> copying;
+// its changes are stored, and what it merged is the tab's new base. A copy whose time ran
+// out may still land after a newer copy has merged, so each copy has its own token and only
+// the newest copy's landing counts.
+struct StoreCopy {
+    std::optional<DataFile::Snapshot> snapshot;
+    int token = 0;
+};
+StoreCopy copying;
 
 // The bytes the page has put in Module.storage[name] (none when it holds none).
 std::vector<unsigned char> storageBytes(const char* name) {
@@ -175,12 +181,13 @@ EMSCRIPTEN_KEEPALIVE void quorvelZoom(double notches) {
 // page copies data.bin there: an option this tab changed goes in where the store still holds
 // what this tab last read or copied there, or where this tab's change came after the stored
 // copy; otherwise the other tab's newer value stays, and this tab takes it on. Each difficulty
-// keeps the better time.
-EMSCRIPTEN_KEEPALIVE void quorvelMergeStored(double storedAt) {
+// keeps the better time. Returns the copy's token for quorvelStoredFileLanded (0 when no
+// game runs yet: that copy carries no snapshot of it).
+EMSCRIPTEN_KEEPALIVE int quorvelMergeStored(double storedAt) {
     Application* app = theApplication;
     const std::vector<unsigned char> stored = storageBytes("incoming");
     if (app == nullptr) {
-        return;
+        return 0;
     }
     Settings& mine = *app->settings;
     DataFile::Snapshot snapshot = mine.snapshot();
@@ -191,9 +198,11 @@ EMSCRIPTEN_KEEPALIVE void quorvelMergeStored(double storedAt) {
     Files::FileSave(mine.dataFilePath()).replace(merged.image);
     snapshot.image = merged.image;
     snapshot.written = merged.image;
-    copying = std::move(snapshot);
+    copying.snapshot = std::move(snapshot);
+    copying.token = copying.token % 1000000000 + 1;
+    const int token = copying.token;
     if (merged.image == ours || !mine.readFileImage(merged.image.data(), merged.image.size())) {
-        return;
+        return token;
     }
     // The stored values are not this tab's own changes.
     mine.tookOnStored(merged.image);
@@ -204,14 +213,20 @@ EMSCRIPTEN_KEEPALIVE void quorvelMergeStored(double storedAt) {
     }
     app->refreshAllBoxes();
     app->currentView->layout();
+    return token;
 }
 
-// The page's copy of data.bin has landed in the browser's storage.
-EMSCRIPTEN_KEEPALIVE void quorvelStoredFileLanded() {
-    if (theApplication != nullptr && copying) {
-        theApplication->settings->saveLanded(*copying);
+// The page's copy of data.bin that quorvelMergeStored gave token has landed in the browser's
+// storage. A copy that a newer one has replaced since says nothing: the newer one's snapshot
+// holds changes that older copy did not carry.
+EMSCRIPTEN_KEEPALIVE void quorvelStoredFileLanded(int token) {
+    if (token == 0 || token != copying.token) {
+        return;
     }
-    copying.reset();
+    if (theApplication != nullptr && copying.snapshot) {
+        theApplication->settings->saveLanded(*copying.snapshot);
+    }
+    copying.snapshot.reset();
 }
 
 // The browser has given the canvas a new WebGL context in place of the one it took away: the

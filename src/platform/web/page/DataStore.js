@@ -357,6 +357,11 @@ Module["storage"] = {
       }
     };
     storage.exclusively(done, (release) => {
+      // A copy whose time ran out before its turn came does not start: a newer one may run.
+      if (finished) {
+        release(null);
+        return;
+      }
       storage.open((error) => {
         if (error) {
           release(error);
@@ -398,7 +403,9 @@ Module["storage"] = {
       const at = Date.now();
       const stored = storage.storedBytes(record);
       storage.incoming = stored || new Uint8Array(0);
-      Module["_quorvelMergeStored"](stored ? new Date(record.timestamp).getTime() || 0 : 0);
+      // The game's token for what this copy carries: its landing counts only while no newer
+      // copy has merged since.
+      const token = Module["_quorvelMergeStored"](stored ? new Date(record.timestamp).getTime() || 0 : 0);
       storage.incoming = null;
       let contents;
       try {
@@ -409,7 +416,7 @@ Module["storage"] = {
       }
       storage.writeStored(contents, at, (error) => {
         if (!error) {
-          Module["_quorvelStoredFileLanded"]();
+          Module["_quorvelStoredFileLanded"](token);
         }
         release(error);
       });
